@@ -1,0 +1,17 @@
+#!/bin/bash
+# Sets up a fresh Debian 12 machine, builds the plug-in twice (plain, and
+# with AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build -G Ninja -DLED_WERROR=ON
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure --timeout 600 -j "$jobs"
+
+cmake -S . -B build-asan -G Ninja -DLED_WERROR=ON -DLED_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+cmake --build build-asan -j "$jobs"
+# Tests that boot a kernel or build packages gain nothing from a sanitizer.
+ctest --test-dir build-asan --output-on-failure --timeout 600 -j "$jobs" -LE 'kernel|packaging|budget|bench'

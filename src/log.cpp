@@ -1,0 +1,11 @@
+#include "log.h"
+
+#include <cstdarg>
+
+void log_message(int priority, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vsyslog(priority, format, args);
+    va_end(args);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "fake_board.h"
+#include "led_plugin.h"
+#include "syslog_capture.h"
+#include "write_journal.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <syslog.h>
+
+// Record indexes the tests name.
+enum : int {
+    DEFAULT = 0,
+    STATUS = 1,
+    POWER = 2,
+    NETWORK = 3,
+    WIRELESS = 4,
+    TALLY = 6,
+    DUMMY = 9,
+    BATTERY = 10,
+    SATA = 19,
+    STATUS2 = 20,
+    STATUS_ALONE = 21,
+    STATUS2_ALIAS = 22,
+};
+
+inline std::string sys_path(const std::string &kernel_led, const std::string &attribute)
+{
+    return "/sys/class/leds/" + kernel_led + "/" + attribute;
+}
+
+inline int open_descriptors()
+{
+    int count = 0;
+    if (DIR *fds = opendir("/proc/self/fd")) {
+        while (const dirent *entry = readdir(fds))
+            count += entry->d_name[0] != '.';
+        closedir(fds);
+    }
+    return count;
+}
+
+// Each test runs in a process of its own (gtest_discover_tests), so the
+// plug-in's table starts as loaded.
+class plugin_test : public testing::Test
+{
+protected:
+    fake_board board;
+
+    // plugin_init, then forget what it logged and wrote.
+    void start()
+    {
+        plugin_init();
+        forget();
+    }
+    void forget()
+    {
+        logged().clear();
+        journal().clear();
+        board.clear_writes();
+    }
+    void TearDown() override
+    {
+        plugin_exit();
+    }
+};
+
+#define EXPECT_WRITES(...)                                                                         \
+    EXPECT_EQ(to_string(journal()), to_string(std::vector<file_write>{__VA_ARGS__}))
+#define EXPECT_LOGGED(...)                                                                         \
+    EXPECT_EQ(to_string(logged()), to_string(std::vector<log_line>{__VA_ARGS__}))

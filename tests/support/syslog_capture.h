@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The test executable defines the C library's syslog entry points, so every
+// message the plug-in logs lands here, in order.
+struct log_line {
+    int priority;
+    std::string text;
+    bool operator==(const log_line &other) const
+    {
+        return priority == other.priority && text == other.text;
+    }
+};
+
+std::vector<log_line> &logged();
+std::string to_string(const std::vector<log_line> &lines);
