@@ -168,6 +168,9 @@ void write_brightness(int index, unsigned red, unsigned green, unsigned blue)
         const channel &ch = channels[i];
         if (!(record.*ch.exist))
             continue;
+        // plugin_exit keeps the exist flags but releases the files.
+        if (!(record.*ch.brightness_path))
+            return;
         const uint32_t scaled =
             components[i] * static_cast<uint32_t>(record.*ch.max_brightness) / 255;
         char text[8];
@@ -192,6 +195,8 @@ void write_trigger(int index, const char *red, const char *green, const char *bl
         const channel &ch = channels[i];
         if (!(record.*ch.exist))
             continue;
+        if (!(record.*ch.trigger_path))
+            return;
         if (!write_attribute(record.*ch.trigger_fd, names[i])) {
             log_message(LOG_ERR, "Could not write file %s", record.*ch.trigger_path);
             return;

@@ -1,0 +1,107 @@
+#include "private_sysfs.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const char *const record_names[21] = {
+    "default",   "status",    "power",      "network", "wireless",      "audioconnector",
+    "tally",     "amplifier", "indication", "dummy",   "battery",       "wifi",
+    "mute",      "sd",        "helmet",     "charge",  "recording_top", "recording_front",
+    "operation", "sata",      "status2"};
+const char *const channel_names[3] = {"red", "green", "blue"};
+
+namespace
+{
+
+[[noreturn]] void fail(const char *what, const std::string &detail = "")
+{
+    fprintf(stderr, "private sysfs: %s %s: %s\n", what, detail.c_str(), strerror(errno));
+    abort();
+}
+
+void write_text(const std::string &path, const std::string &text)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        fail("cannot write", path);
+    close(fd);
+}
+
+void make_attribute(const std::string &path, file_kind kind, const std::string &text)
+{
+    switch (kind) {
+    case file_kind::regular:
+        write_text(path, text);
+        break;
+    case file_kind::absent:
+        break;
+    case file_kind::directory:
+        if (mkdir(path.c_str(), 0755) != 0)
+            fail("cannot make directory", path);
+        break;
+    case file_kind::dev_full:
+        if (symlink("/dev/full", path.c_str()) != 0)
+            fail("cannot link", path);
+        break;
+    }
+}
+
+void mount_board()
+{
+    if (mount("none", "/sys/class", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") != 0)
+        fail("cannot mount a tmpfs over", "/sys/class");
+    if (mkdir("/sys/class/leds", 0755) != 0)
+        fail("cannot make", "/sys/class/leds");
+}
+
+} // namespace
+
+std::string attribute_path(int record, int channel, const char *attribute)
+{
+    return std::string("/sys/class/leds/") + record_names[record] + ":" + channel_names[channel] +
+           "/" + attribute;
+}
+
+void enter_private_sysfs()
+{
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        fail("cannot enter a user and mount namespace");
+    write_text("/proc/self/setgroups", "deny");
+    write_text("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+    write_text("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+    // Nothing mounted here may reach the system's own mount table.
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        fail("cannot make the mounts private");
+    mount_board();
+}
+
+void build_board(const board_layout &layout)
+{
+    // A fresh tmpfs is quicker than removing the old board file by file.
+    if (umount2("/sys/class", MNT_DETACH) != 0)
+        fail("cannot unmount", "/sys/class");
+    mount_board();
+    for (int record = 0; record < 21; ++record) {
+        for (int channel = 0; channel < 3; ++channel) {
+            const std::optional<kernel_led_files> &files = layout.files[record][channel];
+            if (!files)
+                continue;
+            const std::string dir = std::string("/sys/class/leds/") + record_names[record] + ":" +
+                                    channel_names[channel];
+            if (mkdir(dir.c_str(), 0755) != 0)
+                fail("cannot make", dir);
+            make_attribute(dir + "/brightness", files->brightness, "0\n");
+            make_attribute(dir + "/trigger", files->trigger, "[none] timer heartbeat\n");
+            make_attribute(dir + "/max_brightness", files->max_brightness, files->max_text);
+        }
+    }
+}
