@@ -13,7 +13,7 @@
 namespace
 {
 
-constexpr int MAX_CALLS = 64;
+constexpr int MAX_CALLS = 32;
 constexpr size_t LONG_NAME = 1 << 16;
 
 enum class call : unsigned char {
@@ -38,10 +38,18 @@ call consume_call(FuzzedDataProvider &in)
         call::set_action,
         call::set_action,
         call::set_action,
+        call::set_action,
+        call::set_action,
+        call::set_action,
+        call::set_trigger,
+        call::set_trigger,
         call::set_trigger,
         call::set_trigger,
         call::set_trigger,
         call::set_networkled_mode,
+        call::set_networkled_mode,
+        call::set_global_brightness,
+        call::set_global_brightness,
         call::set_global_brightness,
         call::set_global_brightness,
         call::set_global_brightness,

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -53,12 +54,12 @@ void make_attribute(const std::string &path, file_kind kind, const std::string &
     }
 }
 
-void mount_board()
+int remove_entry(const char *path, const struct stat *, int, FTW *entry)
 {
-    if (mount("none", "/sys/class", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") != 0)
-        fail("cannot mount a tmpfs over", "/sys/class");
-    if (mkdir("/sys/class/leds", 0755) != 0)
-        fail("cannot make", "/sys/class/leds");
+    // Level 0 is /sys/class/leds itself, which stays.
+    if (entry->level > 0 && remove(path) != 0)
+        fail("cannot remove", path);
+    return 0;
 }
 
 } // namespace
@@ -81,15 +82,18 @@ void enter_private_sysfs()
     // Nothing mounted here may reach the system's own mount table.
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         fail("cannot make the mounts private");
-    mount_board();
+    if (mount("none", "/sys/class", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") != 0)
+        fail("cannot mount a tmpfs over", "/sys/class");
+    if (mkdir("/sys/class/leds", 0755) != 0)
+        fail("cannot make", "/sys/class/leds");
 }
 
 void build_board(const board_layout &layout)
 {
-    // A fresh tmpfs is quicker than removing the old board file by file.
-    if (umount2("/sys/class", MNT_DETACH) != 0)
-        fail("cannot unmount", "/sys/class");
-    mount_board();
+    // Removed file by file: a fresh mount each time would serialise the
+    // workers on the kernel's mount lock.
+    if (nftw("/sys/class/leds", remove_entry, 8, FTW_DEPTH | FTW_PHYS) != 0)
+        fail("cannot clear", "/sys/class/leds");
     for (int record = 0; record < 21; ++record) {
         for (int channel = 0; channel < 3; ++channel) {
             const std::optional<kernel_led_files> &files = layout.files[record][channel];
