@@ -2,6 +2,7 @@
 
 #include "led_plugin.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <glib.h>
-#include <set>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -30,12 +30,14 @@ led loaded_table[22];
 }
 
 // What an open descriptor of the process points at ("" if it is not open).
-std::string target_of(int fd)
+// Into a buffer of the caller: the checks run after every call.
+const char *target_of(int fd, char (&target)[4096])
 {
-    char link[64], target[4096];
+    char link[64];
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = readlink(link, target, sizeof target);
-    return n < 0 ? "" : std::string(target, static_cast<size_t>(n));
+    const ssize_t n = readlink(link, target, sizeof target - 1);
+    target[n < 0 ? 0 : n] = '\0';
+    return target;
 }
 
 // Built once: the checks run after every call.
@@ -49,17 +51,16 @@ const std::string &expected_path(int record, int channel, bool trigger)
 }
 
 // Where a descriptor of this attribute must point, "" if it cannot be open.
-std::string expected_target(const board_layout &board, int record, int channel,
+const char *expected_target(const board_layout &board, int record, int channel,
                             const char *attribute)
 {
     const std::optional<kernel_led_files> &files = board.files[record][channel];
     if (!files)
         return "";
-    const file_kind kind =
-        strcmp(attribute, "brightness") == 0 ? files->brightness : files->trigger;
-    switch (kind) {
+    const bool trigger = strcmp(attribute, "trigger") == 0;
+    switch (trigger ? files->trigger : files->brightness) {
     case file_kind::regular:
-        return expected_path(record, channel, strcmp(attribute, "trigger") == 0);
+        return expected_path(record, channel, trigger).c_str();
     case file_kind::dev_full:
         return "/dev/full";
     default:
@@ -99,25 +100,40 @@ const channel_fields fields[3] = {
      &led::blue_trigger_path, &led::blue_max_brightness},
 };
 
+// The descriptors the table holds, at most six a record.
+struct held_descriptors {
+    int fds[21 * 6];
+    size_t count = 0;
+
+    bool insert(int fd)
+    {
+        if (std::find(fds, fds + count, fd) != fds + count)
+            return false;
+        fds[count++] = fd;
+        return true;
+    }
+};
+
 void check_descriptor(const board_layout &board, int record, int channel, const char *attribute,
-                      int fd, std::set<int> &seen)
+                      int fd, held_descriptors &seen)
 {
     if (fd == -1)
         return;
     const char *name = record_names[record];
     const char *colour = channel_names[channel];
-    if (!seen.insert(fd).second)
+    if (!seen.insert(fd))
         broken("%s:%s %s descriptor %d is held twice", name, colour, attribute, fd);
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0)
         broken("%s:%s %s descriptor %d is not open", name, colour, attribute, fd);
     if ((flags & O_ACCMODE) != O_WRONLY)
         broken("%s:%s %s descriptor %d is not write-only", name, colour, attribute, fd);
-    const std::string expected = expected_target(board, record, channel, attribute);
-    const std::string actual = target_of(fd);
-    if (expected.empty() || actual != expected)
+    const char *expected = expected_target(board, record, channel, attribute);
+    char buffer[4096];
+    const char *actual = target_of(fd, buffer);
+    if (!*expected || strcmp(actual, expected) != 0)
         broken("%s:%s %s descriptor %d points at \"%s\", expected \"%s\"", name, colour, attribute,
-               fd, actual.c_str(), expected.c_str());
+               fd, actual, expected);
 }
 
 void check_path(int record, int channel, const char *attribute, const char *path)
@@ -127,7 +143,7 @@ void check_path(int record, int channel, const char *attribute, const char *path
                attribute, path);
 }
 
-void check_record(const board_layout &board, bool initialised, int index, std::set<int> &seen)
+void check_record(const board_layout &board, bool initialised, int index, held_descriptors &seen)
 {
     const led &r = leds[index];
     const char *name = record_names[index];
@@ -184,7 +200,7 @@ void restore_loaded_table()
 
 void check_table(const board_layout &board, bool initialised)
 {
-    std::set<int> seen;
+    held_descriptors seen;
     for (int index = 0; index < 21; ++index)
         check_record(board, initialised, index, seen);
     if (memcmp(&leds[21], &loaded_table[21], sizeof(led)) != 0)
@@ -212,10 +228,10 @@ void check_released()
     while (const dirent *entry = readdir(fds)) {
         if (entry->d_name[0] == '.')
             continue;
-        const std::string target = target_of(atoi(entry->d_name));
-        if (target.rfind("/sys/class/leds/", 0) == 0 || target == "/dev/full")
-            broken("descriptor %s still open on %s after plugin_exit", entry->d_name,
-                   target.c_str());
+        char buffer[4096];
+        const char *target = target_of(atoi(entry->d_name), buffer);
+        if (g_str_has_prefix(target, "/sys/class/leds/") || strcmp(target, "/dev/full") == 0)
+            broken("descriptor %s still open on %s after plugin_exit", entry->d_name, target);
     }
     closedir(fds);
 }

@@ -80,10 +80,13 @@ void enter_private_sysfs()
     write_text("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
     write_text("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
     // Nothing mounted here may reach the system's own mount table.
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    if (mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0)
         fail("cannot make the mounts private");
-    if (mount("none", "/sys/class", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") != 0)
-        fail("cannot mount a tmpfs over", "/sys/class");
+    // Over all of /sys: a path through sysfs would slow every lookup.
+    if (mount("none", "/sys", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") != 0)
+        fail("cannot mount a tmpfs over", "/sys");
+    if (mkdir("/sys/class", 0755) != 0)
+        fail("cannot make", "/sys/class");
     if (mkdir("/sys/class/leds", 0755) != 0)
         fail("cannot make", "/sys/class/leds");
 }

@@ -3,9 +3,10 @@
 #include <optional>
 #include <string>
 
-// A private /sys/class/leds: a tmpfs over /sys/class in a user and mount
-// namespace of this process alone, so that the plug-in as shipped finds a
-// board the fuzzer chose.
+// A private /sys/class/leds: a tmpfs over /sys in a user and mount
+// namespace of this process alone, so that the plug-in as shipped finds the
+// board its caller chose. Quicker than umockdev's directory on disk, where
+// every synchronous write of the plug-in waits for the disk.
 
 // What stands where an attribute file should be.
 enum class file_kind : unsigned char {
