@@ -4,7 +4,9 @@
 #include "plugin_fixture.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <unistd.h>
 
 namespace
 {
@@ -55,6 +57,28 @@ const fault faults[] = {
     {"trigger_write", &fake_board::link_to_dev_full, "trigger", -1, no_message, false, reach::all,
      reach::before_only},
 };
+
+// Descriptors of the process open on the board's files. Counted by what they
+// point at: umockdev opens descriptors of its own at any time.
+int board_files_open(const fake_board &board)
+{
+    const std::string some_file = board.real_path("battery:red", "brightness");
+    const std::string devices = some_file.substr(0, some_file.find("battery:red"));
+    int count = 0;
+    if (DIR *fds = opendir("/proc/self/fd")) {
+        while (const dirent *entry = readdir(fds)) {
+            char link[300], target[PATH_MAX];
+            snprintf(link, sizeof link, "/proc/self/fd/%s", entry->d_name);
+            const ssize_t n = readlink(link, target, sizeof target - 1);
+            if (n <= 0)
+                continue;
+            const std::string path(target, static_cast<size_t>(n));
+            count += path.rfind(devices, 0) == 0 || path == "/dev/full";
+        }
+        closedir(fds);
+    }
+    return count;
+}
 
 struct fault_case {
     const fault *kind;
@@ -124,8 +148,6 @@ TEST_P(fault_matrix, logs_exactly_and_keeps_serving_what_still_works)
     // sd comes after battery in the table: a walk over all LEDs must reach it.
     board.add_led("battery", "rgb", "100\n").add_led("sd");
     (board.*kind.make)(faulty_led, kind.attribute);
-    const int before = open_descriptors();
-
     plugin_init();
     if (kind.init_priority == -1)
         EXPECT_LOGGED();
@@ -173,8 +195,9 @@ TEST_P(fault_matrix, logs_exactly_and_keeps_serving_what_still_works)
                   {"sd:blue/trigger", "none"});
     EXPECT_LOGGED();
 
+    EXPECT_GT(board_files_open(board), 0);
     plugin_exit();
-    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_EQ(board_files_open(board), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(kinds_and_positions, fault_matrix, testing::ValuesIn(all_cases()),
