@@ -56,6 +56,14 @@ call consume_call(FuzzedDataProvider &in)
         call::get_global_brightness,
         call::set_green_powerled_control,
         call::set_action,
+        call::set_action,
+        call::set_action,
+        call::set_action,
+        call::set_trigger,
+        call::set_trigger,
+        call::set_global_brightness,
+        call::set_global_brightness,
+        call::set_networkled_mode,
     };
     return weighted[in.ConsumeIntegralInRange<size_t>(0, std::size(weighted) - 1)];
 }
