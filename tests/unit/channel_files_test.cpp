@@ -3,8 +3,7 @@
 #include <cstring>
 #include <fcntl.h>
 
-namespace
-{
+namespace {
 
 using channel_files = plugin_test;
 
@@ -140,9 +139,7 @@ void PrintTo(const max_case &c, std::ostream *out)
     *out << '"' << c.text << "\" -> " << c.expected;
 }
 
-class max_brightness : public plugin_test, public testing::WithParamInterface<max_case>
-{
-};
+class max_brightness : public plugin_test, public testing::WithParamInterface<max_case> {};
 
 TEST_P(max_brightness, only_1_to_255_is_taken)
 {
