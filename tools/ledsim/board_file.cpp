@@ -121,7 +121,7 @@ private:
 
 std::string quoted(const char *text)
 {
-    return std::string("\"") + text + "\"";
+    return std::string("“") + text + "”";
 }
 
 // Any errno name the C library knows, such as "EIO".
@@ -221,7 +221,7 @@ public:
             if (!**name || strpbrk(*name, " \t\n[]"))
                 problem = quoted(*name) + " is not a trigger name";
             else if (strcmp(*name, "none") == 0)
-                problem = "\"none\" is always offered and is not listed";
+                problem = quoted("none") + " is always offered and is not listed";
             for (const std::string &seen : triggers) {
                 if (problem.empty() && seen == *name)
                     problem = "trigger " + quoted(*name) + " is listed twice";
