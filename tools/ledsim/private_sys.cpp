@@ -74,7 +74,7 @@ bool enter_private_sys(std::string &problem)
         return false;
     }
     // Private, so that no mount made here propagates back to the system.
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    if (mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0) {
         problem = failure("cannot make the mounts private", errno);
         return false;
     }
