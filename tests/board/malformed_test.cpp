@@ -5,8 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace
-{
+namespace {
 
 struct outcome {
     int status;
@@ -32,8 +31,7 @@ outcome ledsim(const std::vector<std::string> &arguments)
     return result;
 }
 
-class malformed_board : public testing::Test
-{
+class malformed_board : public testing::Test {
 protected:
     void SetUp() override
     {

@@ -7,14 +7,12 @@
 #include <sstream>
 #include <vector>
 
-namespace
-{
+namespace {
 
 const char *const OFFERED = "timer heartbeat network_red network_green network_blue wireless_red "
                             "wireless_green";
 
-class plugin_on_demo : public testing::Test
-{
+class plugin_on_demo : public testing::Test {
 protected:
     void SetUp() override
     {

@@ -9,11 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
-class board_semantics : public testing::Test
-{
+class board_semantics : public testing::Test {
 protected:
     void SetUp() override
     {

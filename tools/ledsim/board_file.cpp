@@ -4,8 +4,7 @@
 #include <glib.h>
 #include <memory>
 
-namespace
-{
+namespace {
 
 constexpr const char *BOARD_GROUP = "board";
 const char *const BOARD_KEYS[] = {"triggers"};
@@ -47,8 +46,7 @@ using string_ptr = std::unique_ptr<char, string_deleter>;
 
 // GKeyFile reports neither the line of a syntax error nor where a key
 // stands, so the description's own text is searched for both.
-class description
-{
+class description {
 public:
     description(const char *path, std::string text) : path_(path), text_(std::move(text))
     {
@@ -137,8 +135,7 @@ bool errno_from_name(const char *name, int &value)
     return false;
 }
 
-class reader
-{
+class reader {
 public:
     reader(const description &text, GKeyFile *file) : text_(text), file_(file) {}
 

@@ -7,8 +7,7 @@
 #include <fuse.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 constexpr attribute ATTRIBUTES[] = {attribute::brightness, attribute::max_brightness,
                                     attribute::trigger};

@@ -10,8 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 constexpr size_t MAX_MESSAGE = 512;
 constexpr time_t REPLY_TIMEOUT_SECONDS = 10;

@@ -8,8 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 const char *const USERNS_REFUSED =
     "cannot create a user namespace: %s.\n"

@@ -18,8 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 constexpr int SETUP_FAILED = 125;
 constexpr const char *FUSE_DEVICE = "/dev/fuse";
