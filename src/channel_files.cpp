@@ -88,6 +88,9 @@ void write_held_files(const led &record, int led::*channel::*fd, char *led::*cha
         const channel &ch = channels[i];
         if (!(record.*ch.exist))
             continue;
+        // After plugin_exit the record keeps its exist flags but holds no file.
+        if (!(record.*(ch.*path)))
+            return;
         if (!write_attribute(record.*(ch.*fd), texts[i])) {
             log_message(LOG_ERR, "Could not write file %s", record.*(ch.*path));
             return;

@@ -240,9 +240,16 @@ TEST_F(channel_files, exit_closes_and_releases_everything_and_can_repeat)
     EXPECT_EQ(leds[POWER].color, 2);
     EXPECT_EQ(leds[NETWORK].trigger_support, 0);
 
-    // A second exit finds nothing to close.
+    // A second exit finds nothing to close, and stray calls write nothing.
     plugin_exit();
     EXPECT_EQ(open_descriptors(), before);
+    forget();
+    plugin_set_action(POWER, 0);
+    plugin_set_global_brightness(0);
+    plugin_set_global_brightness(9);
+    plugin_set_networkled_mode(1);
+    EXPECT_WRITES();
+    EXPECT_LOGGED();
 }
 
 TEST_F(channel_files, init_again_starts_from_scratch)
