@@ -94,6 +94,7 @@ int board_getattr(const char *path, struct stat *st, struct fuse_file_info *)
     if (error)
         return error;
     memset(st, 0, sizeof *st);
+    st->st_atime = st->st_mtime = st->st_ctime = served().started;
     st->st_uid = getuid();
     st->st_gid = getgid();
     if (n.is_file) {
