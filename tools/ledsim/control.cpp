@@ -40,7 +40,7 @@ std::string carry_out(served_board &board, const std::string &request)
     const std::string verb = request.substr(0, space);
     const std::string name = space == std::string::npos ? "" : request.substr(space + 1);
     if (verb != "plug" && verb != "unplug")
-        return "unknown request \"" + verb + "\"";
+        return "unknown request “" + verb + "”";
     bool found = false;
     for (sim_led &led : board.state.leds) {
         if (!matches(led, name))
@@ -52,7 +52,7 @@ std::string carry_out(served_board &board, const std::string &request)
             plug_led(led);
     }
     if (!found)
-        return "the board has no LED \"" + name + "\"";
+        return "the board has no LED “" + name + "”";
     board.writes.event(request);
     return "ok";
 }
