@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <fcntl.h>
+#include <glib.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -86,6 +87,24 @@ void bare_pwrite(benchmark::State &state)
     }
 }
 
+// The limit plus the one thing the plug-in adds per channel: the value
+// formatted as decimal text before each write.
+void formatted_pwrite(benchmark::State &state)
+{
+    start_board(channels_of(state));
+    const std::vector<held_channel> held = held_channels();
+    unsigned value = 255;
+    benchmark::DoNotOptimize(value);
+    for (auto _ : state) {
+        for (const held_channel &ch : held) {
+            char text[8];
+            const int length = g_snprintf(text, sizeof text, "%u", value);
+            if (pwrite(ch.fd, text, static_cast<size_t>(length), 0) != length)
+                state.SkipWithError("pwrite failed");
+        }
+    }
+}
+
 void lseek_write(benchmark::State &state)
 {
     start_board(channels_of(state));
@@ -145,6 +164,7 @@ void register_benchmarks()
     using benchmark::RegisterBenchmark;
     RegisterBenchmark("plugin_set_action", set_action)->Arg(3);
     RegisterBenchmark("bare_pwrite", bare_pwrite)->Arg(3)->Arg(21)->Arg(63);
+    RegisterBenchmark("formatted_pwrite", formatted_pwrite)->Arg(3);
     RegisterBenchmark("lseek_write", lseek_write)->Arg(3);
     RegisterBenchmark("open_write_close", open_write_close)->Arg(3);
     RegisterBenchmark("plugin_set_global_brightness", set_global_brightness)
