@@ -34,7 +34,8 @@ if [ -n "$failed" ]; then
 fi
 
 echo
-echo "$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc) CPUs, Linux $(uname -r)"
+echo "$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc) CPUs, Linux $(uname -r)," \
+    "$(jq -r '.context.load_avg | map(. * 100 | round / 100) | "load average \(join(" ")) at start"' "$results")"
 if [ "$repetitions" -gt 1 ]; then
     echo "$repetitions repetitions of at least ${min_time} s each; medians of real time"
 else
