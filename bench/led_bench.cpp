@@ -18,8 +18,8 @@ namespace
 
 constexpr int POWER = 2;
 
-// What colour code 0 writes at brightness 255 to a channel of maximum 255.
 constexpr int WHITE_CODE = 0;
+// What white at brightness 255 writes to a channel of maximum 255.
 constexpr char VALUE[] = "255";
 constexpr size_t VALUE_LENGTH = sizeof VALUE - 1;
 
@@ -38,7 +38,7 @@ void start_board(int channels)
     for (int i = 0, added = 3; added < channels; ++i) {
         if (i == POWER)
             continue;
-        board.add_led(led_names[i]);
+        board.add_led(leds[i].name);
         added += 3;
     }
     plugin_init();

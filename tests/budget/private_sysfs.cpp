@@ -1,5 +1,7 @@
 #include "private_sysfs.h"
 
+#include "led_plugin.h"
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -29,12 +31,6 @@ void write_file(const std::string &path, const std::string &text)
 }
 
 } // namespace
-
-const char *const led_names[21] = {
-    "default",   "status",    "power",      "network", "wireless",      "audioconnector",
-    "tally",     "amplifier", "indication", "dummy",   "battery",       "wifi",
-    "mute",      "sd",        "helmet",     "charge",  "recording_top", "recording_front",
-    "operation", "sata",      "status2"};
 
 void enter_private_sysfs()
 {
@@ -82,7 +78,7 @@ private_board &private_board::add_led(const std::string &name, const std::string
 
 private_board &private_board::add_full()
 {
-    for (const char *name : led_names)
-        add_led(name);
+    for (const led *record = leds; record->name; ++record)
+        add_led(record->name);
     return *this;
 }

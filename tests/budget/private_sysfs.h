@@ -21,6 +21,3 @@ public:
     // Every LED of the plug-in's table with every channel: 63 channels.
     private_board &add_full();
 };
-
-// The 21 LED names in table order.
-extern const char *const led_names[21];
