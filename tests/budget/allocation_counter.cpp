@@ -9,8 +9,7 @@ void *__libc_realloc(void *block, size_t size);
 void __libc_free(void *block);
 }
 
-namespace
-{
+namespace {
 
 bool counting = false;
 allocations counted{};

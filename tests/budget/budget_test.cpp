@@ -8,8 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 enum : int {
     STATUS = 1,
@@ -44,8 +43,7 @@ void expect_cost(const std::function<void()> &block, int write_calls, allocation
     EXPECT_EQ(counted.released, heap.released) << "releases";
 }
 
-class budget : public testing::Test
-{
+class budget : public testing::Test {
 protected:
     void start_mixed_board()
     {

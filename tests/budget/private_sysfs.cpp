@@ -11,8 +11,7 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 const std::filesystem::path LEDS_DIR = "/sys/class/leds";
 

@@ -10,8 +10,7 @@ void enter_private_sysfs();
 
 // Kernel LEDs "NAME:red" and so on, with brightness, max_brightness and
 // trigger files.
-class private_board
-{
+class private_board {
 public:
     // Starts from an empty /sys/class/leds.
     private_board();

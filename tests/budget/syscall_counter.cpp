@@ -10,8 +10,7 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 // A call the plug-in never makes, to mark where the block begins and ends.
 constexpr long MARKER = SYS_getppid;
