@@ -75,7 +75,9 @@ void on_child_exit(GPid, int wait_status, gpointer data)
 // are passed on to it, and the board stays up until it has ended.
 gboolean on_stop_signal(gpointer data)
 {
-    kill(static_cast<session *>(data)->child, SIGTERM);
+    const pid_t child = static_cast<session *>(data)->child;
+    if (child > 0)
+        kill(child, SIGTERM);
     return G_SOURCE_CONTINUE;
 }
 

@@ -1,9 +1,12 @@
-// A malformed board description is refused with its line and the
-// problem, before anything is mounted or run.
+// ledsim's command line: a malformed board description is refused with its
+// line and the problem before anything is mounted or run, and "run" passes
+// on the command's exit status.
+#include <csignal>
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +32,46 @@ outcome ledsim(const std::vector<std::string> &arguments)
     outcome result{WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, error ? error : ""};
     g_free(error);
     return result;
+}
+
+// Why this machine cannot serve a board, or empty when it can.
+std::string board_unavailable()
+{
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        return "/dev/fuse is missing or not readable and writable";
+    const char *probe[] = {"unshare", "--user", "--map-current-user", "--mount", "true", nullptr};
+    int status = 0;
+    if (geteuid() != 0 &&
+        (!g_spawn_sync(nullptr, const_cast<char **>(probe), nullptr,
+                       static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL),
+                       nullptr, nullptr, nullptr, nullptr, &status, nullptr) ||
+         !g_spawn_check_wait_status(status, nullptr)))
+        return "this user may not create user and mount namespaces";
+    return "";
+}
+
+TEST(run_on_board, passes_on_the_command_status)
+{
+    const std::string unavailable = board_unavailable();
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
+    struct status_case {
+        std::vector<std::string> command;
+        int status;
+    } cases[] = {
+        {{"true"}, 0},
+        {{"sh", "-c", "exit 7"}, 7},
+        {{"sh", "-c", "kill -TERM $$"}, 128 + SIGTERM},
+        {{"/nonexistent/command"}, 127},
+        {{"sh", "-c", "test -S \"$LEDSIM_CONTROL\" && test -d /sys/class/leds/power:red"}, 0},
+        {{"sh", "-c", "test -d /sys/class/net"}, 1}, // the rest of /sys/class is hidden
+    };
+    for (const status_case &c : cases) {
+        SCOPED_TRACE(c.command.back());
+        std::vector<std::string> arguments{"run", DEMO_BOARD, "--"};
+        arguments.insert(arguments.end(), c.command.begin(), c.command.end());
+        EXPECT_EQ(ledsim(arguments).status, c.status);
+    }
 }
 
 class malformed_board : public testing::Test {
