@@ -170,6 +170,7 @@ TEST_F(on_board, the_panel_shows_a_known_state_as_text)
               "network         0/255     0/255     0/255     #000000 off     none\n"
               "tally           50/100    50/100    50/100    #7f7f7f white   -\n"
               "mute            0/1       -         -         #000000 off     none\n"
+              "sd              0/?       -         -         #000000 off     none\n"
               "status2         0/255     0/255     0/255     #000000 off     none\n");
 }
 
@@ -184,28 +185,31 @@ TEST_F(on_board, the_panel_shows_a_known_state_as_json)
     EXPECT_EQ(lines[0], R"({"call":"plugin_set_action","arguments":[2,3],"result":1})");
     EXPECT_EQ(lines[1], R"({"call":"plugin_set_trigger","arguments":[21,"timer",2]})");
     EXPECT_EQ(lines[4], R"({"call":"plugin_set_global_brightness","arguments":[128]})");
-    const std::string channel_255 = R"({"brightness":0,"max_brightness":255,"trigger":"none"})";
-    const std::string off_255 =
-        R"("red":)" + channel_255 + R"(,"green":)" + channel_255 + R"(,"blue":)" + channel_255;
-    const std::string tally_channel = R"({"brightness":50,"max_brightness":100,"trigger":null})";
-    EXPECT_EQ(
-        lines[5],
-        R"({"global_brightness":128,"leds":[)"
-        R"({"name":"status","colour":"#008000","red":)" +
-            channel_255 +
-            R"(,"green":{"brightness":128,"max_brightness":255,"trigger":"timer"},"blue":)" +
-            channel_255 +
-            R"(},)"
-            R"({"name":"power","colour":"#800000",)"
-            R"("red":{"brightness":128,"max_brightness":255,"trigger":"none"},"green":)" +
-            channel_255 + R"(,"blue":null},)" + R"({"name":"network","colour":"#000000",)" +
-            off_255 + R"(},)" + R"({"name":"tally","colour":"#7f7f7f","red":)" + tally_channel +
-            R"(,"green":)" + tally_channel + R"(,"blue":)" + tally_channel +
-            R"(},)"
-            R"({"name":"mute","colour":"#000000",)"
-            R"("red":{"brightness":0,"max_brightness":1,"trigger":"none"},"green":null,"blue":null},)"
-            R"({"name":"status2","colour":"#000000",)" +
-            off_255 + R"(}]})");
+    // The expected document, built from its parts.
+    auto channel = [](const char *brightness, const char *max, const char *trigger) {
+        return std::string(R"({"brightness":)") + brightness + R"(,"max_brightness":)" + max +
+               R"(,"trigger":)" + trigger + "}";
+    };
+    auto led = [](const char *name, const char *colour, const std::string &red,
+                  const std::string &green, const std::string &blue) {
+        return std::string(R"({"name":")") + name + R"(","colour":")" + colour + R"(","red":)" +
+               red + R"(,"green":)" + green + R"(,"blue":)" + blue + "}";
+    };
+    const std::string off = channel("0", "255", R"("none")");
+    const std::string half = channel("50", "100", "null");
+    const std::string leds[] = {
+        led("status", "#008000", off, channel("128", "255", R"("timer")"), off),
+        led("power", "#800000", channel("128", "255", R"("none")"), off, "null"),
+        led("network", "#000000", off, off, off),
+        led("tally", "#7f7f7f", half, half, half),
+        led("mute", "#000000", channel("0", "1", R"("none")"), "null", "null"),
+        led("sd", "#000000", channel("0", "null", R"("none")"), "null", "null"),
+        led("status2", "#000000", off, off, off),
+    };
+    std::string expected = R"({"global_brightness":128,"leds":[)";
+    for (const std::string &l : leds)
+        expected += (&l == leds ? "" : ",") + l;
+    EXPECT_EQ(lines[5], expected + "]}");
 }
 
 TEST_F(on_board, the_panel_has_colour_swatches_on_a_terminal_unless_no_color_is_set)

@@ -50,7 +50,7 @@ Options:
                   program, else the installed libled_lib.so.1)
   --script FILE   read the commands from FILE, "-" for standard input
   --json          print each call and the panel as one JSON document a line
-  --help          show this help
+  -h, --help      show this help
 
 Every plug-in call is printed with its arguments and result; the plug-in's
 log messages appear on standard error. Exit status: 0 done, 1 the plug-in
@@ -84,7 +84,7 @@ options parse_options(int argc, char **argv)
     };
     options o;
     // "+": the first command word ends the options.
-    for (int c; (c = getopt_long(argc, argv, "+", long_options, nullptr)) != -1;) {
+    for (int c; (c = getopt_long(argc, argv, "+h", long_options, nullptr)) != -1;) {
         switch (c) {
         case 'p':
             o.plugin_path = optarg;
