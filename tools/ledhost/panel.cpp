@@ -3,8 +3,8 @@
 #include "command.h"
 #include "json_text.h"
 
+#include <algorithm>
 #include <glib.h>
-#include <json-glib/json-glib.h>
 #include <sys/stat.h>
 
 const char *const channel_names[CHANNELS] = {"red", "green", "blue"};
