@@ -1,0 +1,40 @@
+#!/bin/bash
+# Builds the Debian packages, runs lintian on them, unpacks them into an
+# empty tree and uses them from there: the host tool, a client built with
+# the -dev package, and the udev rule checked by udevadm.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+work=$PWD/build-deb
+rm -rf "$work" && mkdir -p "$work/led-lib" "$work/root"
+# dpkg-buildpackage writes its results beside the source tree.
+tar --exclude-vcs --exclude='./build*' -cf - . | tar -xf - -C "$work/led-lib"
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get install -y -qq -o DPkg::Lock::Timeout=300 --no-install-recommends \
+    dpkg-dev debhelper fakeroot lintian udev umockdev >/dev/null
+apt-get build-dep -y -qq -o DPkg::Lock::Timeout=300 "$work/led-lib" >/dev/null
+
+(cd "$work/led-lib" && dpkg-buildpackage -us -uc -b)
+lintian --fail-on error --tag-display-limit 0 "$work"/*.changes
+
+for deb in "$work"/*.deb; do
+    case $deb in *-dbgsym_*) continue ;; esac
+    dpkg-deb -x "$deb" "$work/root"
+done
+root=$work/root
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+libdir=$root/usr/lib/$multiarch
+
+# The -dev package alone is enough to build a host against the plug-in.
+cat >"$work/client.c" <<'CLIENT'
+#include <led_plugin.h>
+int main(void) { return plugin_get_global_brightness() == 255 ? 0 : 1; }
+CLIENT
+# shellcheck disable=SC2046 # pkg-config prints separate words
+cc -Werror -o "$work/client" "$work/client.c" \
+    $(PKG_CONFIG_SYSROOT_DIR=$root PKG_CONFIG_LIBDIR=$libdir/pkgconfig pkg-config --cflags --libs led_lib)
+LD_LIBRARY_PATH=$libdir "$work/client"
+echo "client built with libled-lib-dev runs on libled-lib1"
+
+tests/packaging/check_udev_rule.sh "$root/lib/udev/rules.d/60-leds.rules"
