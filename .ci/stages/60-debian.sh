@@ -26,15 +26,27 @@ root=$work/root
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 libdir=$root/usr/lib/$multiarch
 
-# The -dev package alone is enough to build a host against the plug-in.
+# The -dev package alone is enough to build a host against the plug-in; the
+# host then drives the installed library on the installed simulated board.
 cat >"$work/client.c" <<'CLIENT'
 #include <led_plugin.h>
-int main(void) { return plugin_get_global_brightness() == 255 ? 0 : 1; }
+#include <string.h>
+int main(void) {
+    plugin_init();
+    int shown = 0;
+    for (int i = 0; leds[i].name; i++) {
+        if (strcmp(leds[i].name, "power") == 0) shown = plugin_set_action(leds[i].id, 1);
+    }
+    plugin_exit();
+    return shown == 1 ? 0 : 1;
+}
 CLIENT
 # shellcheck disable=SC2046 # pkg-config prints separate words
 cc -Werror -o "$work/client" "$work/client.c" \
     $(PKG_CONFIG_SYSROOT_DIR=$root PKG_CONFIG_LIBDIR=$libdir/pkgconfig pkg-config --cflags --libs led_lib)
-LD_LIBRARY_PATH=$libdir "$work/client"
-echo "client built with libled-lib-dev runs on libled-lib1"
+LD_LIBRARY_PATH=$libdir "$root/usr/bin/ledsim" run --trace "$work/trace" \
+    "$root/usr/share/led-lib-tools/boards/demo.ini" -- "$work/client"
+echo "client built with libled-lib-dev drives libled-lib1 on the installed ledsim board:"
+cat "$work/trace"
 
 tests/packaging/check_udev_rule.sh "$root/lib/udev/rules.d/60-leds.rules"
