@@ -1,8 +1,9 @@
 #!/bin/bash
 # Cross builds for arm64 and armhf with Debian's cross toolchains: each
 # library must be of its architecture and export exactly its ABI; the arm64
-# unit tests run under qemu-user. armhf builds the library alone: the test
-# support's pwrite64 interposer assumes a 64-bit off_t.
+# unit tests run under qemu-user, and the tools are built for arm64. armhf
+# builds the library alone: the test support's pwrite64 interposer and the
+# simulated board's libfuse3 both assume a 64-bit off_t.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -11,7 +12,7 @@ declare -A triplet=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf)
 declare -A machine=([arm64]=AArch64 [armhf]=ARM)
 
 install_target_packages() {
-    local packages=(qemu-user libgtest-dev:arm64 libumockdev0:arm64 libstdc++6:arm64)
+    local packages=(qemu-user libgtest-dev:arm64 libumockdev0:arm64 libstdc++6:arm64 libfuse3-dev:arm64)
     for arch in "${arches[@]}"; do
         dpkg --print-foreign-architectures | grep -qx "$arch" || dpkg --add-architecture "$arch"
         packages+=("crossbuild-essential-$arch" "libglib2.0-dev:$arch")
@@ -50,13 +51,17 @@ cross_build() {
         unpack_umockdev "$arch" "$PWD/$build/umockdev"
         options+=(-DLED_EXTRA_PKG_CONFIG_PATH="$PWD/$build/umockdev/pkgconfig")
     else
-        options+=(-DLED_BUILD_TESTS=OFF)
+        options+=(-DLED_BUILD_TESTS=OFF -DLED_BUILD_TOOLS=OFF)
     fi
-    # The tools are not cross-built: the simulated board needs FUSE on the target.
-    cmake -S . -B "$build" -G Ninja -DLED_WERROR=ON -DLED_BUILD_TOOLS=OFF \
+    cmake -S . -B "$build" -G Ninja -DLED_WERROR=ON \
         -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/${triplet[$arch]}.cmake" "${options[@]}"
     cmake --build "$build" -j "$(nproc)"
     check_library "$arch" "$build/src/libled_lib.so.1"
+    while IFS= read -r -d '' program; do
+        readelf -h "$program" | grep -q "Machine: *${machine[$arch]}\$" || {
+            echo "$program: not built for ${machine[$arch]}"; exit 1; }
+        echo "$program: ${machine[$arch]}"
+    done < <(find "$build/tools" -type f -perm -u+x -print0 2>/dev/null)
 }
 
 install_target_packages
