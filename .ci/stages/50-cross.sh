@@ -1,9 +1,10 @@
 #!/bin/bash
 # Cross builds for arm64 and armhf with Debian's cross toolchains: each
 # library must be of its architecture and export exactly its ABI; the arm64
-# unit tests run under qemu-user, and the tools are built for arm64. armhf
-# builds the library alone: the test support's pwrite64 interposer and the
-# simulated board's libfuse3 both assume a 64-bit off_t.
+# unit tests and the host tool run under qemu-user, the host tool on the
+# simulated board. armhf builds the library alone: the test support's
+# pwrite64 interposer and the simulated board's libfuse3 both assume a
+# 64-bit off_t.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -12,7 +13,8 @@ declare -A triplet=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf)
 declare -A machine=([arm64]=AArch64 [armhf]=ARM)
 
 install_target_packages() {
-    local packages=(qemu-user libgtest-dev:arm64 libumockdev0:arm64 libstdc++6:arm64 libfuse3-dev:arm64)
+    local packages=(qemu-user libgtest-dev:arm64 libumockdev0:arm64 libstdc++6:arm64 libfuse3-dev:arm64
+                      libjson-glib-dev:arm64)
     for arch in "${arches[@]}"; do
         dpkg --print-foreign-architectures | grep -qx "$arch" || dpkg --add-architecture "$arch"
         packages+=("crossbuild-essential-$arch" "libglib2.0-dev:$arch")
@@ -68,3 +70,9 @@ install_target_packages
 for arch in "${arches[@]}"; do cross_build "$arch"; done
 
 ctest --test-dir build-cross/arm64 --output-on-failure --timeout 300 -j "$(nproc)" -L unit
+
+# The arm64 host tool and plug-in, emulated, on the host's simulated board
+# (built by scripts/test.sh).
+build/tools/ledsim/ledsim run boards/demo.ini -- \
+    qemu-aarch64 -L / build-cross/arm64/tools/ledhost/ledhost set power green, panel | tee build-cross/arm64/panel
+grep -Eq '^power +0/255 +255/255 +0/255 ' build-cross/arm64/panel

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds the Debian packages, runs lintian on them, unpacks them into an
-# empty tree and uses them from there: the host tool, a client built with
-# the -dev package, and the udev rule checked by udevadm.
+# empty tree and uses them from there: the host tool on the simulated
+# board, a client built with the -dev package, and the udev rule checked by
+# udevadm.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -26,8 +27,16 @@ root=$work/root
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 libdir=$root/usr/lib/$multiarch
 
-# The -dev package alone is enough to build a host against the plug-in; the
-# host then drives the installed library on the installed simulated board.
+board=$root/usr/share/led-lib-tools/boards/demo.ini
+export LD_LIBRARY_PATH=$libdir
+
+# The installed host tool loads the installed plug-in and drives the
+# installed simulated board.
+"$root/usr/bin/ledsim" run "$board" -- "$root/usr/bin/ledhost" set power green, panel | tee "$work/panel"
+grep -qxF 'plugin_set_action(2, 2) = 1' "$work/panel"
+grep -Eq '^power +0/255 +255/255 +0/255 ' "$work/panel"
+
+# The -dev package alone is enough to build a host against the plug-in.
 cat >"$work/client.c" <<'CLIENT'
 #include <led_plugin.h>
 #include <string.h>
@@ -35,7 +44,7 @@ int main(void) {
     plugin_init();
     int shown = 0;
     for (int i = 0; leds[i].name; i++) {
-        if (strcmp(leds[i].name, "power") == 0) shown = plugin_set_action(leds[i].id, 1);
+        if (strcmp(leds[i].name, "power") == 0) shown = plugin_set_action(leds[i].id, 2);
     }
     plugin_exit();
     return shown == 1 ? 0 : 1;
@@ -44,9 +53,7 @@ CLIENT
 # shellcheck disable=SC2046 # pkg-config prints separate words
 cc -Werror -o "$work/client" "$work/client.c" \
     $(PKG_CONFIG_SYSROOT_DIR=$root PKG_CONFIG_LIBDIR=$libdir/pkgconfig pkg-config --cflags --libs led_lib)
-LD_LIBRARY_PATH=$libdir "$root/usr/bin/ledsim" run --trace "$work/trace" \
-    "$root/usr/share/led-lib-tools/boards/demo.ini" -- "$work/client"
-echo "client built with libled-lib-dev drives libled-lib1 on the installed ledsim board:"
-cat "$work/trace"
+"$root/usr/bin/ledsim" run "$board" -- "$work/client"
+echo "installed: ledhost and a client built with libled-lib-dev drive libled-lib1 on ledsim"
 
 tests/packaging/check_udev_rule.sh "$root/lib/udev/rules.d/60-leds.rules"
