@@ -16,7 +16,9 @@ apt-get install -y -qq -o DPkg::Lock::Timeout=300 --no-install-recommends \
     dpkg-dev debhelper fakeroot lintian udev umockdev >/dev/null
 apt-get build-dep -y -qq -o DPkg::Lock::Timeout=300 "$work/led-lib" >/dev/null
 
-(cd "$work/led-lib" && dpkg-buildpackage -us -uc -b)
+(cd "$work/led-lib" && dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 || {
+    tail -n 60 "$work/build.log"; echo "dpkg-buildpackage failed; the log is $work/build.log"; exit 1; }
+ls "$work"/*.deb
 lintian --fail-on error --tag-display-limit 0 "$work"/*.changes
 
 for deb in "$work"/*.deb; do
