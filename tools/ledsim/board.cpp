@@ -4,8 +4,7 @@
 #include <climits>
 #include <cstring>
 
-namespace
-{
+namespace {
 
 // The kernel's kstrtoul: an optional '+', decimal digits, one optional
 // trailing newline, nothing else.

@@ -4,8 +4,7 @@
 #include <glib.h>
 #include <memory>
 
-namespace
-{
+namespace {
 
 constexpr const char *BOARD_GROUP = "board";
 const char *const BOARD_KEYS[] = {"triggers"};
@@ -47,8 +46,7 @@ using string_ptr = std::unique_ptr<char, string_deleter>;
 
 // GKeyFile reports neither the line of a syntax error nor where a key
 // stands, so the description's own text is searched for both.
-class description
-{
+class description {
 public:
     description(const char *path, std::string text) : path_(path), text_(std::move(text))
     {
@@ -121,7 +119,7 @@ private:
 
 std::string quoted(const char *text)
 {
-    return std::string("\"") + text + "\"";
+    return std::string("“") + text + "”";
 }
 
 // Any errno name the C library knows, such as "EIO".
@@ -137,8 +135,7 @@ bool errno_from_name(const char *name, int &value)
     return false;
 }
 
-class reader
-{
+class reader {
 public:
     reader(const description &text, GKeyFile *file) : text_(text), file_(file) {}
 
@@ -221,7 +218,7 @@ public:
             if (!**name || strpbrk(*name, " \t\n[]"))
                 problem = quoted(*name) + " is not a trigger name";
             else if (strcmp(*name, "none") == 0)
-                problem = "\"none\" is always offered and is not listed";
+                problem = quoted("none") + " is always offered and is not listed";
             for (const std::string &seen : triggers) {
                 if (problem.empty() && seen == *name)
                     problem = "trigger " + quoted(*name) + " is listed twice";

@@ -7,8 +7,7 @@
 #include <fuse.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 constexpr attribute ATTRIBUTES[] = {attribute::brightness, attribute::max_brightness,
                                     attribute::trigger};
@@ -72,9 +71,10 @@ attribute attribute_of(uint64_t handle)
     return static_cast<attribute>((handle >> 32) & 0xff);
 }
 
+// Every unplug changes the generation.
 bool still_there(const sim_led &led, uint64_t handle)
 {
-    return led.plugged && led.generation == static_cast<unsigned>(handle & 0xffffffff);
+    return led.generation == static_cast<unsigned>(handle & 0xffffffff);
 }
 
 void *board_init(struct fuse_conn_info *, struct fuse_config *config)
@@ -95,6 +95,7 @@ int board_getattr(const char *path, struct stat *st, struct fuse_file_info *)
     if (error)
         return error;
     memset(st, 0, sizeof *st);
+    st->st_atime = st->st_mtime = st->st_ctime = served().started;
     st->st_uid = getuid();
     st->st_gid = getgid();
     if (n.is_file) {

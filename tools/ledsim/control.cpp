@@ -10,8 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 constexpr size_t MAX_MESSAGE = 512;
 constexpr time_t REPLY_TIMEOUT_SECONDS = 10;
@@ -41,7 +40,7 @@ std::string carry_out(served_board &board, const std::string &request)
     const std::string verb = request.substr(0, space);
     const std::string name = space == std::string::npos ? "" : request.substr(space + 1);
     if (verb != "plug" && verb != "unplug")
-        return "unknown request \"" + verb + "\"";
+        return "unknown request “" + verb + "”";
     bool found = false;
     for (sim_led &led : board.state.leds) {
         if (!matches(led, name))
@@ -53,7 +52,7 @@ std::string carry_out(served_board &board, const std::string &request)
             plug_led(led);
     }
     if (!found)
-        return "the board has no LED \"" + name + "\"";
+        return "the board has no LED “" + name + "”";
     board.writes.event(request);
     return "ok";
 }
@@ -121,13 +120,16 @@ int control_request(const char *verb, const char *name)
         return 1;
     }
     const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    // An unnamed socket cannot be answered: bind to an automatic name.
-    const sa_family_t family = AF_UNIX;
+    // An unnamed socket cannot be answered: binding just the family gives
+    // it an automatic name.
+    sockaddr_un own_address = {};
+    own_address.sun_family = AF_UNIX;
     const timeval timeout = {REPLY_TIMEOUT_SECONDS, 0};
     const std::string request = std::string(verb) + " " + name;
     char reply[MAX_MESSAGE];
     ssize_t length = -1;
-    if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr *>(&family), sizeof family) == 0 &&
+    if (fd >= 0 &&
+        bind(fd, reinterpret_cast<const sockaddr *>(&own_address), sizeof(sa_family_t)) == 0 &&
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0 &&
         sendto(fd, request.data(), request.size(), 0,
                reinterpret_cast<const sockaddr *>(&board_address), sizeof board_address) >= 0)

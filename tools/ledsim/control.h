@@ -11,8 +11,7 @@ constexpr const char *CONTROL_VARIABLE = "LEDSIM_CONTROL";
 // The board's end: a datagram socket in a private temporary directory.
 // Each request is one datagram "plug NAME" or "unplug NAME", answered
 // with "ok" or the problem.
-class control_server
-{
+class control_server {
 public:
     bool open(std::string &problem);
     ~control_server();

@@ -7,12 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
-namespace
-{
+namespace {
 
 const char *const USAGE =
     "Usage:\n"
-    "  ledsim run [--trace FILE] BOARD [--] COMMAND [ARG...]\n"
+    "  ledsim run BOARD [--trace FILE] [--] COMMAND [ARG...]\n"
     "      Run COMMAND with BOARD served at /sys/class/leds, in a private\n"
     "      namespace; exits with COMMAND's status. --trace FILE records every\n"
     "      write (FILE \"-\" is standard error).\n"
@@ -29,22 +28,28 @@ int usage_error()
     return 2;
 }
 
+// Options may stand before or after BOARD; the command starts after "--"
+// or at the first word after BOARD that is no option.
 int run_command(int argc, char **argv)
 {
     run_options options;
     int i = 0;
-    for (; i < argc && options.board_path.empty(); ++i) {
+    for (; i < argc; ++i) {
+        if (strcmp(argv[i], "--") == 0) {
+            ++i;
+            break;
+        }
         if (strcmp(argv[i], "--trace") == 0 && i + 1 < argc)
             options.trace_path = argv[++i];
         else if (strncmp(argv[i], "--trace=", 8) == 0)
             options.trace_path = argv[i] + 8;
         else if (argv[i][0] == '-')
             return usage_error();
-        else
+        else if (options.board_path.empty())
             options.board_path = argv[i];
+        else
+            break;
     }
-    if (i < argc && strcmp(argv[i], "--") == 0)
-        ++i;
     if (options.board_path.empty() || i >= argc)
         return usage_error();
     options.command = argv + i;

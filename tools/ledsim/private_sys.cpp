@@ -8,8 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 const char *const USERNS_REFUSED =
     "cannot create a user namespace: %s.\n"
@@ -74,7 +73,7 @@ bool enter_private_sys(std::string &problem)
         return false;
     }
     // Private, so that no mount made here propagates back to the system.
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    if (mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0) {
         problem = failure("cannot make the mounts private", errno);
         return false;
     }

@@ -18,8 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 constexpr int SETUP_FAILED = 125;
 constexpr const char *FUSE_DEVICE = "/dev/fuse";
@@ -76,7 +75,9 @@ void on_child_exit(GPid, int wait_status, gpointer data)
 // are passed on to it, and the board stays up until it has ended.
 gboolean on_stop_signal(gpointer data)
 {
-    kill(static_cast<session *>(data)->child, SIGTERM);
+    const pid_t child = static_cast<session *>(data)->child;
+    if (child > 0)
+        kill(child, SIGTERM);
     return G_SOURCE_CONTINUE;
 }
 

@@ -34,19 +34,40 @@ void trace::stamp()
     fprintf(out_, "%lld.%06lld ", elapsed / G_USEC_PER_SEC, elapsed % G_USEC_PER_SEC);
 }
 
+namespace {
+
+// C escapes for anything but printable ASCII, NUL bytes included.
+std::string escaped(std::string_view bytes)
+{
+    std::string text;
+    for (const char c : bytes) {
+        if (c == '\n')
+            text += "\\n";
+        else if (c == '"' || c == '\\')
+            text += std::string("\\") + c;
+        else if (g_ascii_isprint(c))
+            text += c;
+        else {
+            char octal[5];
+            snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned char>(c));
+            text += octal;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
 void trace::write(const std::string &led, const char *attribute, std::string_view bytes, int result)
 {
     if (!out_)
         return;
-    const std::string raw(bytes);
-    char *escaped = g_strescape(raw.c_str(), nullptr);
     stamp();
+    fprintf(out_, "%s/%s \"%s\" = ", led.c_str(), attribute, escaped(bytes).c_str());
     if (result >= 0)
-        fprintf(out_, "%s/%s \"%s\" = %d\n", led.c_str(), attribute, escaped, result);
+        fprintf(out_, "%d\n", result);
     else
-        fprintf(out_, "%s/%s \"%s\" = -1 %s\n", led.c_str(), attribute, escaped,
-                strerrorname_np(-result));
-    g_free(escaped);
+        fprintf(out_, "-1 %s\n", strerrorname_np(-result));
     fflush(out_);
 }
 

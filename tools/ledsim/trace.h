@@ -9,8 +9,7 @@
 //   SECONDS LED/ATTRIBUTE "BYTES" = RESULT
 // with RESULT the byte count taken or "-1 ERRNAME", and SECONDS counted
 // from the board's start.
-class trace
-{
+class trace {
 public:
     // "-" writes to standard error; an empty path traces nothing.
     bool open(const std::string &path, std::string &problem);
