@@ -167,10 +167,10 @@ std::vector<command> parse_words(const std::vector<std::string> &words)
         current.clear();
     };
     for (const std::string &word : words) {
-        const bool ends = !word.empty() && word.back() == ',';
-        if (word.size() > 1 || !ends)
-            current.push_back(ends ? word.substr(0, word.size() - 1) : word);
-        if (ends)
+        const size_t kept = word.find_last_not_of(',') + 1; // npos + 1 is 0: only commas
+        if (kept > 0 || word.empty())
+            current.push_back(word.substr(0, kept == 0 ? word.size() : kept));
+        if (kept < word.size())
             finish();
     }
     finish();

@@ -69,16 +69,9 @@ struct options {
     std::string plugin_path;
     std::string script;
     bool json = false;
+    bool help = false;
     std::vector<std::string> words;
 };
-
-[[noreturn]] void bad_input(const std::string &message)
-{
-    std::istringstream lines(message);
-    for (std::string line; std::getline(lines, line);)
-        std::fprintf(stderr, "ledhost: %s\n", line.c_str());
-    std::exit(EXIT_BAD_INPUT);
-}
 
 options parse_options(int argc, char **argv)
 {
@@ -103,10 +96,10 @@ options parse_options(int argc, char **argv)
             o.json = true;
             break;
         case 'h':
-            std::fputs(USAGE, stdout);
-            std::exit(EXIT_SUCCESS);
+            o.help = true;
+            break;
         default:
-            bad_input("try ledhost --help");
+            throw input_error("try ledhost --help");
         }
     }
     o.words.assign(argv + optind, argv + argc);
@@ -119,33 +112,47 @@ std::string read_script(const std::string &name)
         return {std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
     std::ifstream file(name);
     if (!file)
-        bad_input("cannot read the script " + name);
+        throw input_error("cannot read the script " + name);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 std::vector<command> parse_commands(const options &o)
 {
     if (!o.script.empty() && !o.words.empty())
-        bad_input("give commands or --script, not both");
-    try {
-        auto commands = o.script.empty()
-                            ? parse_words(o.words)
-                            : parse_script(read_script(o.script),
-                                           o.script == "-" ? "standard input" : o.script);
-        if (commands.empty())
-            bad_input("no command given; try ledhost --help");
-        return commands;
-    } catch (const input_error &e) {
-        bad_input(e.what());
-    }
+        throw input_error("give commands or --script, not both");
+    auto commands = o.script.empty() ? parse_words(o.words)
+                                     : parse_script(read_script(o.script),
+                                                    o.script == "-" ? "standard input" : o.script);
+    if (commands.empty())
+        throw input_error("no command given; try ledhost --help");
+    return commands;
+}
+
+void report_bad_input(const std::string &message)
+{
+    std::istringstream lines(message);
+    for (std::string line; std::getline(lines, line);)
+        std::fprintf(stderr, "ledhost: %s\n", line.c_str());
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const options o = parse_options(argc, argv);
-    const std::vector<command> commands = parse_commands(o);
+    options o;
+    std::vector<command> commands;
+    // All input is checked before the plug-in is even loaded.
+    try {
+        o = parse_options(argc, argv);
+        if (o.help) {
+            std::fputs(USAGE, stdout);
+            return EXIT_SUCCESS;
+        }
+        commands = parse_commands(o);
+    } catch (const input_error &e) {
+        report_bad_input(e.what());
+        return EXIT_BAD_INPUT;
+    }
     output_style style;
     style.json = o.json;
     style.swatch = isatty(STDOUT_FILENO) && !std::getenv("NO_COLOR");
