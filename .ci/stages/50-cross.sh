@@ -51,7 +51,8 @@ cross_build() {
     local arch=$1 build=build-cross/$1 options=()
     if [ "$arch" = arm64 ]; then
         unpack_umockdev "$arch" "$PWD/$build/umockdev"
-        options+=(-DLED_EXTRA_PKG_CONFIG_PATH="$PWD/$build/umockdev/pkgconfig")
+        # The unit tests alone: the other suites need namespaces, FUSE or a kernel.
+        options+=(-DLED_EXTRA_PKG_CONFIG_PATH="$PWD/$build/umockdev/pkgconfig" -DLED_TEST_SUITES=)
     else
         options+=(-DLED_BUILD_TESTS=OFF -DLED_BUILD_TOOLS=OFF)
     fi
