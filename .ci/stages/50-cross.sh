@@ -74,6 +74,7 @@ ctest --test-dir build-cross/arm64 --output-on-failure --timeout 300 -j "$(nproc
 
 # The arm64 host tool and plug-in, emulated, on the host's simulated board
 # (built by scripts/test.sh).
+[ -x build/tools/ledsim/ledsim ] || { echo "build/tools/ledsim/ledsim is missing: run scripts/test.sh first"; exit 1; }
 build/tools/ledsim/ledsim run boards/demo.ini -- \
     qemu-aarch64 -L / build-cross/arm64/tools/ledhost/ledhost set power green, panel | tee build-cross/arm64/panel
 grep -Eq '^power +0/255 +255/255 +0/255 ' build-cross/arm64/panel
