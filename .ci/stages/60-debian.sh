@@ -1,8 +1,8 @@
 #!/bin/bash
 # Builds the Debian packages, runs lintian on them, unpacks them into an
 # empty tree and uses them from there: the host tool on the simulated
-# board, a client built with the -dev package, and the udev rule checked by
-# udevadm.
+# board, a client built with the -dev package, the udev rule checked by
+# udevadm, and the postinst that creates group leds.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -59,3 +59,4 @@ cc -Werror -o "$work/client" "$work/client.c" \
 echo "installed: ledhost and a client built with libled-lib-dev drive libled-lib1 on ledsim"
 
 tests/packaging/check_udev_rule.sh "$root/lib/udev/rules.d/60-leds.rules"
+tests/packaging/check_tools_postinst.sh "$work"/led-lib-tools_*.deb

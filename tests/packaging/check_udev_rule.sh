@@ -2,7 +2,7 @@
 # Checks a udev rule with udevadm: it must parse without complaint and, for
 # an LED class device that appears, run the commands that hand its
 # brightness and trigger to group "leds". The device is a umockdev one, and
-# the rules and udev database folders are private to a mount namespace, so
+# /etc/udev/rules.d and /run are private to a mount namespace, so
 # the machine's udev is not touched.
 set -euo pipefail
 rule=$(realpath "$1")
@@ -20,9 +20,8 @@ A: brightness=0
 A: max_brightness=255
 A: trigger=[none] timer
 DEVICE
-mkdir -p /etc/udev/rules.d /run/udev
 mount -t tmpfs tmpfs /etc/udev/rules.d
-mount -t tmpfs tmpfs /run/udev
+mount -t tmpfs tmpfs /run
 cp "$rule" /etc/udev/rules.d/
 installed=/etc/udev/rules.d/$(basename "$rule")
 umockdev-run -d "$work/led.umockdev" -- \
