@@ -2,8 +2,7 @@
 
 #include <climits>
 
-namespace
-{
+namespace {
 
 using actions = plugin_test;
 

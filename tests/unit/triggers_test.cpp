@@ -1,7 +1,6 @@
 #include "plugin_fixture.h"
 
-namespace
-{
+namespace {
 
 using triggers = plugin_test;
 
