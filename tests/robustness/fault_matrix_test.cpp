@@ -8,8 +8,7 @@
 #include <cstring>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 const char *const colours[] = {"red", "green", "blue"};
 
@@ -99,8 +98,7 @@ void PrintTo(const fault_case &c, std::ostream *out)
     *out << c.kind->name << " at " << colours[c.position];
 }
 
-class fault_matrix : public plugin_test, public testing::WithParamInterface<fault_case>
-{
+class fault_matrix : public plugin_test, public testing::WithParamInterface<fault_case> {
 protected:
     const fault &kind = *GetParam().kind;
     const int position = GetParam().position;

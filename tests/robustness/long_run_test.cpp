@@ -14,8 +14,7 @@
 #include <sanitizer/allocator_interface.h>
 #endif
 
-namespace
-{
+namespace {
 
 // Valgrind runs the same sequences, shortened: it is many times slower.
 int scale_down()
@@ -71,8 +70,7 @@ board_layout mixed_board()
     return board;
 }
 
-class long_run : public testing::Test
-{
+class long_run : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -90,8 +88,7 @@ protected:
 };
 
 // A reproducible stream of every operation, in and out of the host's ranges.
-class operation_stream
-{
+class operation_stream {
 public:
     void run_one()
     {

@@ -18,8 +18,7 @@ const char *const record_names[21] = {
     "operation", "sata",      "status2"};
 const char *const channel_names[3] = {"red", "green", "blue"};
 
-namespace
-{
+namespace {
 
 [[noreturn]] void fail(const char *what, const std::string &detail = "")
 {
