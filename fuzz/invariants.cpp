@@ -13,8 +13,7 @@
 #include <syslog.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 led loaded_table[22];
 

@@ -10,8 +10,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <syslog.h>
 
-namespace
-{
+namespace {
 
 constexpr int MAX_CALLS = 32;
 constexpr size_t LONG_NAME = 1 << 16;
