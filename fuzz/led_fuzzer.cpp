@@ -13,6 +13,9 @@
 namespace {
 
 constexpr int MAX_CALLS = 32;
+// plugin_init is the costly call; more than a start, a stop and a restart
+// or two adds repetition, not reach.
+constexpr int MAX_INITS = 3;
 constexpr size_t LONG_NAME = 1 << 16;
 
 enum class call : unsigned char {
@@ -156,11 +159,14 @@ void set_trigger(FuzzedDataProvider &in)
     }
 }
 
-call make_call(FuzzedDataProvider &in)
+call make_call(FuzzedDataProvider &in, int &inits_left)
 {
     const call made = consume_call(in);
     switch (made) {
     case call::init:
+        if (inits_left == 0)
+            return call::get_global_brightness;
+        --inits_left;
         plugin_init();
         break;
     case call::exit:
@@ -254,8 +260,9 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     restore_loaded_table();
 
     bool initialised = false;
+    int inits_left = MAX_INITS;
     for (int calls = 0; calls < MAX_CALLS && in.remaining_bytes() > 0; ++calls) {
-        const call made = make_call(in);
+        const call made = make_call(in, inits_left);
         initialised = initialised || made == call::init;
         check_table(board, initialised);
         if (made == call::exit)
