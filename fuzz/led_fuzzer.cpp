@@ -4,10 +4,10 @@
 #include "led_plugin.h"
 #include "private_sysfs.h"
 
-#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <iterator>
 #include <syslog.h>
 
 namespace {
