@@ -3,8 +3,7 @@
 #include "led_table.h"
 #include "log.h"
 
-namespace
-{
+namespace {
 
 // The wireless LED shows its colours through the kernel's wireless
 // triggers, never by brightness.

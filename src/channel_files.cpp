@@ -10,8 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 constexpr const char *PATH_FORMAT = "/sys/class/leds/%s:%s/%s";
 
@@ -65,34 +64,37 @@ void release_record(led &record)
     release_string(record.trigger);
 }
 
-void open_brightness_files(led &record)
+// Opens one attribute of every existing channel, in channel order, and
+// stops at the first failure. Returns the path that failed, or nullptr.
+const char *open_held_files(led &record, int led::*channel::*fd, char *led::*channel::*path)
 {
     for (const channel &ch : channels) {
         if (!(record.*ch.exist))
             continue;
-        const int fd = open(record.*ch.brightness_path, HELD_FILE_FLAGS);
-        if (fd < 0) {
-            log_message(LOG_ERR, "Could not open file %s", record.*ch.brightness_path);
-            return;
-        }
-        record.*ch.brightness_fd = fd;
+        const int opened = open(record.*(ch.*path), HELD_FILE_FLAGS);
+        if (opened < 0)
+            return record.*(ch.*path);
+        record.*(ch.*fd) = opened;
     }
+    return nullptr;
 }
 
-void open_trigger_files(led &record)
+// Writes one text per existing channel, in channel order, and stops at
+// the first failure.
+void write_held_files(const led &record, int led::*channel::*fd, char *led::*channel::*path,
+                      const char *const texts[3])
 {
-    for (const channel &ch : channels) {
+    for (int i = 0; i < 3; ++i) {
+        const channel &ch = channels[i];
         if (!(record.*ch.exist))
             continue;
-        const int fd = open(record.*ch.trigger_path, HELD_FILE_FLAGS);
-        if (fd < 0) {
-            // Many LEDs have no trigger file: not an error.
-            log_message(LOG_INFO, "Could not open file %s", record.*ch.trigger_path);
-            record.trigger_support = 0;
-            release_trigger_files(record);
+        // After plugin_exit the record keeps its exist flags but holds no file.
+        if (!(record.*(ch.*path)))
+            return;
+        if (!write_attribute(record.*(ch.*fd), texts[i])) {
+            log_message(LOG_ERR, "Could not write file %s", record.*(ch.*path));
             return;
         }
-        record.*ch.trigger_fd = fd;
     }
 }
 
@@ -106,7 +108,9 @@ void init_record(int index)
         struct stat status;
         record.*ch.exist = stat(record.*ch.brightness_path, &status) == 0;
     }
-    open_brightness_files(record);
+    if (const char *failed =
+            open_held_files(record, &channel::brightness_fd, &channel::brightness_path))
+        log_message(LOG_ERR, "Could not open file %s", failed);
     for (const channel &ch : channels) {
         if (record.*ch.exist)
             read_max_brightness(index, ch.name, &(record.*ch.max_brightness));
@@ -117,7 +121,13 @@ void init_record(int index)
     for (const channel &ch : channels)
         record.*ch.trigger_path = attribute_path(record, ch, "trigger");
     record.color = 0;
-    open_trigger_files(record);
+    if (const char *failed =
+            open_held_files(record, &channel::trigger_fd, &channel::trigger_path)) {
+        // Many LEDs have no trigger file: not an error.
+        log_message(LOG_INFO, "Could not open file %s", failed);
+        record.trigger_support = 0;
+        release_trigger_files(record);
+    }
 }
 
 } // namespace
@@ -164,19 +174,15 @@ void write_brightness(int index, unsigned red, unsigned green, unsigned blue)
 {
     const led &record = leds[index];
     const unsigned components[] = {red, green, blue};
+    char digits[3][8];
     for (int i = 0; i < 3; ++i) {
         const channel &ch = channels[i];
-        if (!(record.*ch.exist))
-            continue;
-        const uint32_t scaled =
-            components[i] * static_cast<uint32_t>(record.*ch.max_brightness) / 255;
-        char text[8];
-        g_snprintf(text, sizeof text, "%u", scaled);
-        if (!write_attribute(record.*ch.brightness_fd, text)) {
-            log_message(LOG_ERR, "Could not write file %s", record.*ch.brightness_path);
-            return;
-        }
+        const uint32_t maximum =
+            record.*ch.exist ? static_cast<uint32_t>(record.*ch.max_brightness) : 0;
+        g_snprintf(digits[i], sizeof digits[i], "%u", components[i] * maximum / 255);
     }
+    const char *const texts[] = {digits[0], digits[1], digits[2]};
+    write_held_files(record, &channel::brightness_fd, &channel::brightness_path, texts);
 }
 
 void write_trigger(int index, const char *red, const char *green, const char *blue)
@@ -187,14 +193,6 @@ void write_trigger(int index, const char *red, const char *green, const char *bl
         log_message(LOG_ERR, "%sled no trigger support", record.name);
         return;
     }
-    const char *names[] = {red, green, blue};
-    for (int i = 0; i < 3; ++i) {
-        const channel &ch = channels[i];
-        if (!(record.*ch.exist))
-            continue;
-        if (!write_attribute(record.*ch.trigger_fd, names[i])) {
-            log_message(LOG_ERR, "Could not write file %s", record.*ch.trigger_path);
-            return;
-        }
-    }
+    const char *const names[] = {red, green, blue};
+    write_held_files(record, &channel::trigger_fd, &channel::trigger_path, names);
 }

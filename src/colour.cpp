@@ -3,8 +3,7 @@
 #include "channel_files.h"
 #include "led_table.h"
 
-namespace
-{
+namespace {
 
 // Indexed by colour code; codes 0, 4 and 9 are all white.
 constexpr uint8_t code_masks[COLOUR_CODES] = {7, 0, 2, 1, 7, 3, 4, 5, 6, 7};

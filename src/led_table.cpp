@@ -7,8 +7,7 @@
 #include <iterator>
 #include <type_traits>
 
-namespace
-{
+namespace {
 
 constexpr led record(int id, const char *name)
 {

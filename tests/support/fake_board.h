@@ -7,8 +7,7 @@ typedef struct _UMockdevTestbed UMockdevTestbed;
 // A fake LED class under umockdev's preload: kernel LEDs are added by name
 // ("power:red"), faults are made in place of their files, and what the
 // plug-in wrote is read back through the files' real paths.
-class fake_board
-{
+class fake_board {
 public:
     fake_board();
     ~fake_board();

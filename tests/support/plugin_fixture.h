@@ -43,8 +43,7 @@ inline int open_descriptors()
 
 // Each test runs in a process of its own (gtest_discover_tests), so the
 // plug-in's table starts as loaded.
-class plugin_test : public testing::Test
-{
+class plugin_test : public testing::Test {
 protected:
     fake_board board;
 

@@ -18,8 +18,7 @@ std::string to_string(const std::vector<log_line> &lines)
     return out;
 }
 
-namespace
-{
+namespace {
 
 void record(int priority, const char *format, va_list args)
 {

@@ -18,8 +18,7 @@ std::string to_string(const std::vector<file_write> &writes)
     return out;
 }
 
-namespace
-{
+namespace {
 
 // "/tmp/umockdev.X/sys/devices/power:red/brightness" -> "power:red/brightness"
 std::string file_of(int fd)

@@ -3,8 +3,7 @@
 #include <cstring>
 #include <fcntl.h>
 
-namespace
-{
+namespace {
 
 using channel_files = plugin_test;
 
@@ -140,9 +139,7 @@ void PrintTo(const max_case &c, std::ostream *out)
     *out << '"' << c.text << "\" -> " << c.expected;
 }
 
-class max_brightness : public plugin_test, public testing::WithParamInterface<max_case>
-{
-};
+class max_brightness : public plugin_test, public testing::WithParamInterface<max_case> {};
 
 TEST_P(max_brightness, only_1_to_255_is_taken)
 {
@@ -243,9 +240,16 @@ TEST_F(channel_files, exit_closes_and_releases_everything_and_can_repeat)
     EXPECT_EQ(leds[POWER].color, 2);
     EXPECT_EQ(leds[NETWORK].trigger_support, 0);
 
-    // A second exit finds nothing to close.
+    // A second exit finds nothing to close, and stray calls write nothing.
     plugin_exit();
     EXPECT_EQ(open_descriptors(), before);
+    forget();
+    plugin_set_action(POWER, 0);
+    plugin_set_global_brightness(0);
+    plugin_set_global_brightness(9);
+    plugin_set_networkled_mode(1);
+    EXPECT_WRITES();
+    EXPECT_LOGGED();
 }
 
 TEST_F(channel_files, init_again_starts_from_scratch)
