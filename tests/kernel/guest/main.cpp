@@ -14,8 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
+namespace {
 
 // Host identifiers (equal to record indexes but for the two aliases).
 enum : int { STATUS = 1, POWER = 2, NETWORK = 3, WIRELESS = 4, BATTERY = 10, SATA = 19 };

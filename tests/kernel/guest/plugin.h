@@ -6,8 +6,7 @@
 
 // The plug-in loaded as the host service loads it: by dlopen, with each
 // entry point looked up by its name.
-class plugin
-{
+class plugin {
 public:
     explicit plugin(const std::string &path);
     ~plugin();

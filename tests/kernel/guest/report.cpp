@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-namespace
-{
+namespace {
 int passed_count = 0;
 int failed_count = 0;
 } // namespace

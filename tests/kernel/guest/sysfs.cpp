@@ -24,8 +24,7 @@ std::string active_trigger(const std::string &led)
 
 bool led_directory_exists(const std::string &led)
 {
-    struct stat status {
-    };
+    struct stat status {};
     return stat(("/sys/class/leds/" + led).c_str(), &status) == 0;
 }
 

@@ -8,8 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 constexpr const char *log_socket = "/dev/log";
 }
 

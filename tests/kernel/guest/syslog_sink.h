@@ -5,8 +5,7 @@
 
 // The guest has no syslog daemon: this socket at /dev/log takes its place,
 // so that the messages the plug-in logs can be checked.
-class syslog_sink
-{
+class syslog_sink {
 public:
     syslog_sink();
     ~syslog_sink();

@@ -10,8 +10,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 using std::chrono::steady_clock;
 

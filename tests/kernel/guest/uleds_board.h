@@ -7,8 +7,7 @@
 
 // Kernel LEDs created through /dev/uleds: the kernel's LED core owns them,
 // and each descriptor reports the brightness the core last gave the LED.
-class uleds_board
-{
+class uleds_board {
 public:
     struct led_spec {
         std::string name; // "power:red"
