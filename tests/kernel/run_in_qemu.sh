@@ -4,7 +4,7 @@
 # into the exit status. Exit 77 (skip) when qemu or a kernel is missing.
 # Usage: run_in_qemu.sh WORK_DIR SOURCE=GUEST_PATH ...
 # Environment: LED_QEMU_ACCEL (default tcg: KVM hangs on some hosts),
-# LED_QEMU_TIME_LIMIT in seconds (default 480).
+# LED_QEMU_TIME_LIMIT in seconds (default 300).
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 work=$1
@@ -26,8 +26,9 @@ mkdir -p "$work"
     "$work/initramfs.cpio.gz" "$@"
 
 console=$work/console.log
+time_limit=${LED_QEMU_TIME_LIMIT:-300}
 status=0
-timeout "${LED_QEMU_TIME_LIMIT:-480}" "$qemu" -machine "accel=${LED_QEMU_ACCEL:-tcg}" -m 512 \
+timeout "$time_limit" "$qemu" -machine "accel=${LED_QEMU_ACCEL:-tcg}" -m 512 \
     -smp 1 -display none -monitor none -serial stdio -no-reboot \
     -kernel "/boot/vmlinuz-$release" -initrd "$work/initramfs.cpio.gz" \
     -append "console=ttyS0 quiet panic=-1 oops=panic" </dev/null | tr -d '\r' | tee "$console" ||
@@ -38,7 +39,7 @@ if grep -q 'Kernel panic' "$console"; then
     exit 1
 fi
 if [ "$status" -eq 124 ]; then
-    echo "FAIL: the guest did not finish within ${LED_QEMU_TIME_LIMIT:-480} s"
+    echo "FAIL: the guest did not finish within $time_limit s"
     exit 1
 fi
 if [ "$status" -ne 0 ]; then
