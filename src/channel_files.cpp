@@ -174,11 +174,13 @@ void write_brightness(int index, unsigned red, unsigned green, unsigned blue)
 {
     const led &record = leds[index];
     const unsigned components[] = {red, green, blue};
-    char digits[3][8];
+    char digits[3][8] = {};
     for (int i = 0; i < 3; ++i) {
         const channel &ch = channels[i];
-        const uint32_t maximum =
-            record.*ch.exist ? static_cast<uint32_t>(record.*ch.max_brightness) : 0;
+        // A missing channel is never written, and its maximum never read.
+        if (!(record.*ch.exist))
+            continue;
+        const auto maximum = static_cast<uint32_t>(record.*ch.max_brightness);
         g_snprintf(digits[i], sizeof digits[i], "%u", components[i] * maximum / 255);
     }
     const char *const texts[] = {digits[0], digits[1], digits[2]};

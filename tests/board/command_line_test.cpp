@@ -1,0 +1,153 @@
+// ledsim's command line: a malformed board description is refused with its
+// line and the problem before anything is mounted or run, and "run" passes
+// on the command's exit status.
+#include <csignal>
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct outcome {
+    int status;
+    std::string error;
+};
+
+outcome ledsim(const std::vector<std::string> &arguments)
+{
+    std::vector<char *> argv{const_cast<char *>(LEDSIM_PATH)};
+    for (const std::string &a : arguments)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    char *error = nullptr;
+    int wait_status = 0;
+    GError *failure = nullptr;
+    const bool spawned = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL,
+                                      nullptr, nullptr, nullptr, &error, &wait_status, &failure);
+    EXPECT_TRUE(spawned) << (failure ? failure->message : "");
+    if (failure)
+        g_error_free(failure);
+    outcome result{WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, error ? error : ""};
+    g_free(error);
+    return result;
+}
+
+// Why this machine cannot serve a board, or empty when it can.
+std::string board_unavailable()
+{
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        return "/dev/fuse is missing or not readable and writable";
+    const char *probe[] = {"unshare", "--user", "--map-current-user", "--mount", "true", nullptr};
+    int status = 0;
+    if (geteuid() != 0 &&
+        (!g_spawn_sync(nullptr, const_cast<char **>(probe), nullptr,
+                       static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL),
+                       nullptr, nullptr, nullptr, nullptr, &status, nullptr) ||
+         !g_spawn_check_wait_status(status, nullptr)))
+        return "this user may not create user and mount namespaces";
+    return "";
+}
+
+TEST(run_on_board, passes_on_the_command_status)
+{
+    const std::string unavailable = board_unavailable();
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
+    struct status_case {
+        std::vector<std::string> command;
+        int status;
+    } cases[] = {
+        {{"true"}, 0},
+        {{"sh", "-c", "exit 7"}, 7},
+        {{"sh", "-c", "kill -TERM $$"}, 128 + SIGTERM},
+        {{"/nonexistent/command"}, 127},
+        {{"sh", "-c", "test -S \"$LEDSIM_CONTROL\" && test -d /sys/class/leds/power:red"}, 0},
+        {{"sh", "-c", "test -d /sys/class/net"}, 1}, // the rest of /sys/class is hidden
+    };
+    for (const status_case &c : cases) {
+        SCOPED_TRACE(c.command.back());
+        std::vector<std::string> arguments{"run", DEMO_BOARD, "--"};
+        arguments.insert(arguments.end(), c.command.begin(), c.command.end());
+        EXPECT_EQ(ledsim(arguments).status, c.status);
+    }
+}
+
+class malformed_board : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        directory_ = g_dir_make_tmp("ledsim-test-XXXXXX", nullptr);
+        ASSERT_NE(directory_, nullptr);
+    }
+    void TearDown() override
+    {
+        g_remove(path("board.ini").c_str());
+        g_rmdir(directory_);
+        g_free(directory_);
+    }
+    std::string path(const char *name) const
+    {
+        return std::string(directory_) + "/" + name;
+    }
+
+private:
+    char *directory_ = nullptr;
+};
+
+TEST_F(malformed_board, is_refused_with_line_and_problem_before_running_anything)
+{
+    struct malformed_case {
+        const char *text;
+        const char *problem; // after "ledsim: FILE"
+    } cases[] = {
+        {"[a:red]\nmax_brightness=255\nthis is no key\n",
+         ":3: Key file contains line “this is no key” which is not a key-value pair, group, or "
+         "comment"},
+        {"max_brightness=1\n[a:red]\n", ":1: Key file does not start with a group"},
+        {"[a:red\n", ":1: Key file contains line “[a:red” which is not a key-value pair, group, "
+                     "or comment"},
+        {"# board\n[board]\ntriggers=timer\n\n[a:red]\nmax_brightness=abc\n",
+         ":6: [a:red] max_brightness: “abc” is not an unsigned number"},
+        {"[a:red]\nmax_brightness=0\n",
+         ":2: [a:red] max_brightness: Number “0” is out of bounds [1, 4294967295]"},
+        {"[a:red]\nmax_brightness=10\n[b:red]\n  brightness = 11\nmax_brightness=10\n",
+         ":4: [b:red] brightness 11 is above max_brightness 10"},
+        {"[a:red]\nmaxbrightness=3\n", ":2: [a:red] unknown key “maxbrightness”"},
+        {"[a:red]\nhas_trigger=maybe\n",
+         ":2: [a:red] has_trigger: Key file contains key “has_trigger” which has a value that "
+         "cannot be interpreted."},
+        {"[a:red]\nwrite_error=EFOO\n",
+         ":2: [a:red] write_error: “EFOO” is not an error name such as EIO"},
+        {"[a:red]\n[board]\ntriggers=timer;none\n",
+         ":3: [board] “none” is always offered and is not listed"},
+        {"[board]\ntriggers=timer;heartbeat;timer\n[a:red]\n",
+         ":2: [board] trigger “timer” is listed twice"},
+        {"[board]\nleds=a:red\n[a:red]\n", ":2: [board] unknown key “leds”"},
+        {"[a/red]\n", ":1: [a/red] “a/red” is not a kernel LED name"},
+        {"[board]\ntriggers=timer\n", ": describes no LED"},
+    };
+    const std::string board = path("board.ini");
+    const std::string marker = path("command-ran");
+    for (const malformed_case &c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(g_file_set_contents(board.c_str(), c.text, -1, nullptr));
+        const outcome run = ledsim({"run", board, "--", "touch", marker});
+        EXPECT_EQ(run.status, 125);
+        EXPECT_EQ(run.error, "ledsim: " + board + c.problem + "\n");
+        EXPECT_FALSE(g_file_test(marker.c_str(), G_FILE_TEST_EXISTS));
+
+        const outcome check = ledsim({"check", board});
+        EXPECT_EQ(check.status, 1);
+        EXPECT_EQ(check.error, run.error);
+    }
+}
+
+TEST_F(malformed_board, shipped_boards_are_well_formed)
+{
+    EXPECT_EQ(ledsim({"check", DEMO_BOARD}).status, 0);
+    EXPECT_EQ(ledsim({"check", SEMANTICS_BOARD}).status, 0);
+}
+
+} // namespace

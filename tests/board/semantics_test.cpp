@@ -1,0 +1,211 @@
+// The board's kernel LED class semantics, through ordinary file
+// operations. Runs inside "ledsim run" on semantics.ini.
+#include "board_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class board_semantics : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!getenv("LEDSIM_CONTROL"))
+            GTEST_SKIP() << "not on a simulated board: run through ledsim run";
+    }
+};
+
+std::string ledsim(const std::string &arguments)
+{
+    return std::string(LEDSIM_PATH) + " " + arguments;
+}
+
+std::string error_name(int result)
+{
+    return result < 0 ? std::string("-") + strerrorname_np(-result) : std::to_string(result);
+}
+
+std::string listing(const std::string &path)
+{
+    std::string names;
+    DIR *dir = opendir(path.c_str());
+    if (!dir)
+        return "-" + std::string(strerrorname_np(errno));
+    while (const dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] != '.')
+            names += std::string(entry->d_name) + " ";
+    }
+    closedir(dir);
+    return names;
+}
+
+// In order, on one LED each: every case starts from what the one before left.
+struct write_case {
+    const char *led;
+    const char *file;
+    std::string bytes;
+    off_t offset;
+    int result;
+    const char *reads_back;
+};
+
+TEST_F(board_semantics, writes_replace_the_value_as_the_kernel_takes_it)
+{
+    const write_case cases[] = {
+        {"numbers:red", "brightness", "42", 0, 2, "42\n"},
+        {"numbers:red", "brightness", "7\n", 0, 2, "7\n"},
+        {"numbers:red", "brightness", "9", 10, 1, "9\n"}, // offset ignored
+        {"numbers:red", "brightness", "+8", 0, 2, "8\n"},
+        {"numbers:red", "brightness", "255", 0, 3, "100\n"}, // clamped
+        {"numbers:red", "brightness", "18446744073709551615", 0, 20, "100\n"},
+        {"numbers:red", "brightness", "18446744073709551616", 0, -ERANGE, "100\n"},
+        {"numbers:red", "brightness", "abc", 0, -EINVAL, "100\n"},
+        {"numbers:red", "brightness", "-1", 0, -EINVAL, "100\n"},
+        {"numbers:red", "brightness", " 5", 0, -EINVAL, "100\n"},
+        {"numbers:red", "brightness", "5 ", 0, -EINVAL, "100\n"},
+        {"numbers:red", "brightness", "5\n\n", 0, -EINVAL, "100\n"},
+        {"numbers:red", "brightness", "0x10", 0, -EINVAL, "100\n"},
+        {"numbers:red", "brightness", "", 0, 0, "100\n"},
+        {"numbers:red", "brightness", std::string("3\0junk", 6), 0, 6, "3\n"},
+        {"numbers:red", "max_brightness", "50", 0, -EACCES, "100\n"},
+        {"onoff:red", "brightness", "255", 0, 3, "1\n"},
+        {"onoff:red", "brightness", "0", 0, 1, "0\n"},
+        {"triggers:red", "trigger", "timer\n", 0, 6, "none [timer] heartbeat\n"},
+        {"triggers:red", "trigger", "heartbeat", 5, 9, "none timer [heartbeat]\n"},
+        {"triggers:red", "trigger", "bogus", 0, -EINVAL, "none timer [heartbeat]\n"},
+        {"triggers:red", "trigger", "timer\n\n", 0, -EINVAL, "none timer [heartbeat]\n"},
+        {"triggers:red", "trigger", "Timer", 0, -EINVAL, "none timer [heartbeat]\n"},
+        {"triggers:red", "trigger", "none\n", 0, 5, "[none] timer heartbeat\n"},
+        // Under a trigger: a non-zero brightness keeps it, 0 removes it,
+        // and a change of trigger turns the LED off.
+        {"interplay:red", "brightness", "9", 0, 1, "9\n"},
+        {"interplay:red", "trigger", "timer", 0, 5, "none [timer] heartbeat\n"},
+        {"interplay:red", "brightness", "12", 0, 2, "12\n"},
+        {"interplay:red", "trigger", "timer", 0, 5, "none [timer] heartbeat\n"},
+        {"interplay:red", "brightness", "0", 0, 1, "0\n"},
+        {"interplay:red", "trigger", "[none] timer heartbeat\n", 0, -EINVAL,
+         "[none] timer heartbeat\n"},
+        {"interplay:red", "brightness", "30", 0, 2, "30\n"},
+        {"interplay:red", "trigger", "heartbeat", 0, 9, "none timer [heartbeat]\n"},
+        {"interplay:red", "brightness", "31", 0, 2, "31\n"},
+        {"interplay:red", "trigger", "timer", 0, 5, "none [timer] heartbeat\n"},
+        {"interplay:red", "brightness", "", 0, 0, "0\n"}, // turned off by the change
+        {"interplay:red", "trigger", "none", 0, 4, "[none] timer heartbeat\n"},
+    };
+    for (const write_case &c : cases) {
+        const std::string path = attribute_path(c.led, c.file);
+        SCOPED_TRACE(path + " <- \"" + c.bytes + "\"");
+        EXPECT_EQ(error_name(write_file(path, c.bytes, c.offset)), error_name(c.result));
+        EXPECT_EQ(contents(path), c.reads_back);
+    }
+}
+
+TEST_F(board_semantics, maximum_is_read_only_even_for_root_and_files_read_as_sysfs_does)
+{
+    const std::string max = attribute_path("numbers:red", "max_brightness");
+    EXPECT_EQ(error_name(open_file(max, O_WRONLY)), "-EACCES");
+    EXPECT_EQ(error_name(open_file(max, O_RDWR)), "-EACCES");
+
+    struct stat st;
+    ASSERT_EQ(stat(max.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(st.st_size, 4096);
+    ASSERT_EQ(stat(attribute_path("numbers:red", "brightness").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+    EXPECT_EQ(listing("/sys/class/leds/numbers:red"), "brightness max_brightness trigger ");
+    EXPECT_EQ(listing("/sys/class/leds/notrigger:red"), "brightness max_brightness ");
+    EXPECT_EQ(contents(attribute_path("notrigger:red", "trigger")), "-ENOENT");
+    EXPECT_EQ(contents(attribute_path("absent:red", "brightness")), "-ENOENT");
+
+    // A shell's redirection truncates first.
+    EXPECT_EQ(system("echo 6 > /sys/class/leds/numbers:red/brightness"), 0);
+    EXPECT_EQ(contents(attribute_path("numbers:red", "brightness")), "6\n");
+}
+
+TEST_F(board_semantics, injected_faults_fail_the_operation_they_name)
+{
+    struct fault_case {
+        const char *led;
+        const char *file;
+        int flags;
+        const char *bytes; // null: read
+        const char *result;
+    } cases[] = {
+        {"locked:red", "brightness", O_WRONLY, "1", "-EACCES"},
+        {"locked:red", "brightness", O_RDONLY, nullptr, "-EACCES"},
+        {"locked:red", "trigger", O_WRONLY, "timer", "5"},
+        {"broken:red", "brightness", O_WRONLY, "1", "-EIO"},
+        {"broken:red", "trigger", O_WRONLY, "timer", "-EIO"},
+        {"broken:red", "brightness", O_RDONLY, nullptr, "2"},
+        {"oddmax:red", "max_brightness", O_RDONLY, nullptr, "4"},
+        {"unreadable:red", "max_brightness", O_RDONLY, nullptr, "-EIO"},
+        {"unreadable:red", "brightness", O_RDONLY, nullptr, "2"},
+    };
+    for (const fault_case &c : cases) {
+        const std::string path = attribute_path(c.led, c.file);
+        SCOPED_TRACE(path);
+        const int fd = open_file(path, c.flags);
+        std::string text;
+        const int result = fd < 0 ? fd : c.bytes ? write_fd(fd, c.bytes) : read_fd(fd, text);
+        EXPECT_EQ(error_name(result), c.result);
+        if (fd >= 0)
+            close(fd);
+    }
+    EXPECT_EQ(contents(attribute_path("oddmax:red", "max_brightness")), "300\n");
+    EXPECT_EQ(contents(attribute_path("broken:red", "brightness")), "0\n");
+}
+
+TEST_F(board_semantics, held_files_fail_with_enodev_after_unplug_and_stay_dead_after_plug)
+{
+    const char *files[] = {"brightness", "max_brightness", "trigger"};
+    std::vector<int> held;
+    for (const char *led : {"hotplug:red", "hotplug:green"}) {
+        for (const char *file : files)
+            held.push_back(open_file(attribute_path(led, file), O_RDONLY));
+        held.push_back(open_file(attribute_path(led, "brightness"), O_WRONLY));
+        held.push_back(open_file(attribute_path(led, "trigger"), O_WRONLY));
+    }
+    for (int fd : held)
+        ASSERT_GE(fd, 0);
+    ASSERT_EQ(write_fd(held[3], "77"), 2);
+
+    ASSERT_EQ(system(ledsim("unplug hotplug").c_str()), 0);
+    for (size_t i = 0; i < held.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::string text;
+        const int result = (i % 5) < 3 ? read_fd(held[i], text) : write_fd(held[i], "1");
+        EXPECT_EQ(error_name(result), "-ENODEV");
+    }
+    EXPECT_EQ(contents(attribute_path("hotplug:red", "brightness")), "-ENOENT");
+    EXPECT_EQ(listing("/sys/class/leds").find("hotplug"), std::string::npos);
+
+    ASSERT_EQ(system(ledsim("plug hotplug:red").c_str()), 0);
+    EXPECT_EQ(contents(attribute_path("hotplug:red", "brightness")), "5\n"); // as described
+    EXPECT_EQ(contents(attribute_path("hotplug:green", "brightness")), "-ENOENT");
+    std::string text;
+    EXPECT_EQ(error_name(read_fd(held[0], text)), "-ENODEV");
+    EXPECT_EQ(error_name(write_fd(held[3], "1")), "-ENODEV");
+
+    EXPECT_NE(system(ledsim("unplug nosuch:red 2>/dev/null").c_str()), 0);
+    ASSERT_EQ(system(ledsim("plug hotplug").c_str()), 0);
+    for (int fd : held)
+        close(fd);
+}
+
+TEST_F(board_semantics, trace_records_each_write_with_its_result_in_order)
+{
+    ASSERT_EQ(write_file(attribute_path("traced:red", "brightness"), "42\n"), 3);
+    ASSERT_EQ(write_file(attribute_path("traced:red", "trigger"), "bogus"), -EINVAL);
+    const std::string trace = trace_text();
+    const std::regex expected(R"((?:^|\n)\d+\.\d{6} traced:red/brightness "42\\n" = 3)"
+                              R"(\n\d+\.\d{6} traced:red/trigger "bogus" = -1 EINVAL\n$)");
+    EXPECT_TRUE(std::regex_search(trace, expected)) << trace;
+}
+
+} // namespace

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <functional>
+
+struct allocations {
+    int made;     // malloc, calloc, realloc
+    int released; // free of a block (free(NULL) releases nothing)
+};
+
+// The heap calls `block` makes in this process. The test executable defines
+// the C library's allocator entry points, so GLib's allocations land here.
+allocations allocations_of(const std::function<void()> &block);

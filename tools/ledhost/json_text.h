@@ -1,0 +1,16 @@
+#pragma once
+
+#include <json-glib/json-glib.h>
+#include <memory>
+#include <string>
+
+struct g_object_release {
+    void operator()(gpointer object) const
+    {
+        g_object_unref(object);
+    }
+};
+using json_builder_ptr = std::unique_ptr<JsonBuilder, g_object_release>;
+
+// The builder's document on one line, for one output line per command.
+std::string json_text(JsonBuilder *builder);

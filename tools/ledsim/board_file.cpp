@@ -1,0 +1,313 @@
+#include "board_file.h"
+
+#include <cstring>
+#include <glib.h>
+#include <memory>
+
+namespace {
+
+constexpr const char *BOARD_GROUP = "board";
+const char *const BOARD_KEYS[] = {"triggers"};
+const char *const LED_KEYS[] = {"max_brightness",        "brightness",  "has_trigger",
+                                "open_brightness_error", "write_error", "read_max_brightness_error",
+                                "max_brightness_text"};
+
+struct key_file_deleter {
+    void operator()(GKeyFile *f) const
+    {
+        g_key_file_free(f);
+    }
+};
+using key_file_ptr = std::unique_ptr<GKeyFile, key_file_deleter>;
+
+struct error_deleter {
+    void operator()(GError *e) const
+    {
+        g_error_free(e);
+    }
+};
+using error_ptr = std::unique_ptr<GError, error_deleter>;
+
+struct strv_deleter {
+    void operator()(char **v) const
+    {
+        g_strfreev(v);
+    }
+};
+using strv_ptr = std::unique_ptr<char *, strv_deleter>;
+
+struct string_deleter {
+    void operator()(char *s) const
+    {
+        g_free(s);
+    }
+};
+using string_ptr = std::unique_ptr<char, string_deleter>;
+
+// GKeyFile reports neither the line of a syntax error nor where a key
+// stands, so the description's own text is searched for both.
+class description {
+public:
+    description(const char *path, std::string text) : path_(path), text_(std::move(text))
+    {
+        size_t start = 0;
+        while (start <= text_.size()) {
+            const size_t end = text_.find('\n', start);
+            lines_.push_back(text_.substr(start, end == std::string::npos ? end : end - start));
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+    }
+
+    // The first line at which loading fails: loading stops there and a
+    // shorter prefix loads cleanly.
+    int syntax_error_line() const
+    {
+        std::string prefix;
+        for (size_t i = 0; i < lines_.size(); ++i) {
+            prefix += lines_[i] + "\n";
+            key_file_ptr file(g_key_file_new());
+            if (!g_key_file_load_from_data(file.get(), prefix.c_str(), prefix.size(),
+                                           G_KEY_FILE_NONE, nullptr))
+                return static_cast<int>(i + 1);
+        }
+        return 0;
+    }
+
+    // The line of `key` in `group` (the last one, as GKeyFile keeps the
+    // last), or of the group's header when key is null.
+    int line_of(const char *group, const char *key) const
+    {
+        int found = 0;
+        std::string current;
+        for (size_t i = 0; i < lines_.size(); ++i) {
+            const char *line = lines_[i].c_str();
+            while (g_ascii_isspace(*line))
+                ++line;
+            if (*line == '[') {
+                const char *close = strchr(line, ']');
+                current.assign(line + 1, close ? static_cast<size_t>(close - line - 1) : 0);
+                if (!key && current == group)
+                    return static_cast<int>(i + 1);
+            } else if (key && current == group && g_str_has_prefix(line, key)) {
+                const char *rest = line + strlen(key);
+                while (*rest == ' ' || *rest == '\t')
+                    ++rest;
+                if (*rest == '=')
+                    found = static_cast<int>(i + 1);
+            }
+        }
+        return found;
+    }
+
+    std::string problem(int line, const std::string &what) const
+    {
+        return line > 0 ? path_ + ":" + std::to_string(line) + ": " + what : path_ + ": " + what;
+    }
+
+    const std::string &text() const
+    {
+        return text_;
+    }
+
+private:
+    std::string path_;
+    std::string text_;
+    std::vector<std::string> lines_;
+};
+
+std::string quoted(const char *text)
+{
+    return std::string("“") + text + "”";
+}
+
+// Any errno name the C library knows, such as "EIO".
+bool errno_from_name(const char *name, int &value)
+{
+    for (int e = 1; e < 256; ++e) {
+        const char *known = strerrorname_np(e);
+        if (known && strcmp(known, name) == 0) {
+            value = e;
+            return true;
+        }
+    }
+    return false;
+}
+
+class reader {
+public:
+    reader(const description &text, GKeyFile *file) : text_(text), file_(file) {}
+
+    bool check_keys(const char *group, const char *const *known, size_t count)
+    {
+        strv_ptr keys(g_key_file_get_keys(file_, group, nullptr, nullptr));
+        for (char **key = keys.get(); key && *key; ++key) {
+            bool found = false;
+            for (size_t i = 0; i < count; ++i)
+                found = found || strcmp(*key, known[i]) == 0;
+            if (!found)
+                return fail(group, *key, "unknown key " + quoted(*key));
+        }
+        return true;
+    }
+
+    bool read_number(const char *group, const char *key, unsigned long min, unsigned long max,
+                     unsigned long &value)
+    {
+        if (!g_key_file_has_key(file_, group, key, nullptr))
+            return true;
+        string_ptr raw(g_key_file_get_value(file_, group, key, nullptr));
+        guint64 number;
+        GError *error = nullptr;
+        if (!g_ascii_string_to_unsigned(raw.get(), 10, min, max, &number, &error))
+            return fail(group, key, key + std::string(": ") + error_ptr(error)->message);
+        value = number;
+        return true;
+    }
+
+    bool read_boolean(const char *group, const char *key, bool &value)
+    {
+        if (!g_key_file_has_key(file_, group, key, nullptr))
+            return true;
+        GError *error = nullptr;
+        const gboolean result = g_key_file_get_boolean(file_, group, key, &error);
+        if (error)
+            return fail(group, key, key + std::string(": ") + error_ptr(error)->message);
+        value = result;
+        return true;
+    }
+
+    bool read_errno(const char *group, const char *key, int &value)
+    {
+        if (!g_key_file_has_key(file_, group, key, nullptr))
+            return true;
+        string_ptr name(g_key_file_get_value(file_, group, key, nullptr));
+        if (!errno_from_name(name.get(), value))
+            return fail(group, key,
+                        key + std::string(": ") + quoted(name.get()) +
+                            " is not an error name such as EIO");
+        return true;
+    }
+
+    bool read_text(const char *group, const char *key, std::optional<std::string> &value)
+    {
+        if (!g_key_file_has_key(file_, group, key, nullptr))
+            return true;
+        GError *error = nullptr;
+        string_ptr text(g_key_file_get_string(file_, group, key, &error));
+        if (error)
+            return fail(group, key, key + std::string(": ") + error_ptr(error)->message);
+        value = text.get();
+        return true;
+    }
+
+    bool read_triggers(std::vector<std::string> &triggers)
+    {
+        GError *error = nullptr;
+        strv_ptr names(g_key_file_get_string_list(file_, BOARD_GROUP, "triggers", nullptr, &error));
+        if (error) {
+            const bool absent =
+                g_error_matches(error, G_KEY_FILE_ERROR, G_KEY_FILE_ERROR_GROUP_NOT_FOUND) ||
+                g_error_matches(error, G_KEY_FILE_ERROR, G_KEY_FILE_ERROR_KEY_NOT_FOUND);
+            error_ptr owned(error);
+            return absent || fail(BOARD_GROUP, "triggers", owned->message);
+        }
+        for (char **name = names.get(); *name; ++name) {
+            std::string problem;
+            if (!**name || strpbrk(*name, " \t\n[]"))
+                problem = quoted(*name) + " is not a trigger name";
+            else if (strcmp(*name, "none") == 0)
+                problem = quoted("none") + " is always offered and is not listed";
+            for (const std::string &seen : triggers) {
+                if (problem.empty() && seen == *name)
+                    problem = "trigger " + quoted(*name) + " is listed twice";
+            }
+            if (!problem.empty())
+                return fail(BOARD_GROUP, "triggers", problem);
+            triggers.emplace_back(*name);
+        }
+        return true;
+    }
+
+    bool read_led(const char *group, sim_led &led)
+    {
+        if (!*group || strchr(group, '/') || strcmp(group, ".") == 0 || strcmp(group, "..") == 0)
+            return fail(group, nullptr, quoted(group) + " is not a kernel LED name");
+        led.name = group;
+        led_faults &f = led.faults;
+        if (!check_keys(group, LED_KEYS, G_N_ELEMENTS(LED_KEYS)) ||
+            !read_number(group, "max_brightness", 1, G_MAXUINT, led.max_brightness) ||
+            !read_number(group, "brightness", 0, G_MAXUINT, led.start_brightness) ||
+            !read_boolean(group, "has_trigger", led.has_trigger) ||
+            !read_errno(group, "open_brightness_error", f.open_brightness_errno) ||
+            !read_errno(group, "write_error", f.write_errno) ||
+            !read_errno(group, "read_max_brightness_error", f.read_max_brightness_errno) ||
+            !read_text(group, "max_brightness_text", f.max_brightness_text))
+            return false;
+        if (led.start_brightness > led.max_brightness)
+            return fail(group, "brightness",
+                        "brightness " + std::to_string(led.start_brightness) +
+                            " is above max_brightness " + std::to_string(led.max_brightness));
+        plug_led(led);
+        return true;
+    }
+
+    const std::string &problem() const
+    {
+        return problem_;
+    }
+
+private:
+    bool fail(const char *group, const char *key, const std::string &what)
+    {
+        int line = key ? text_.line_of(group, key) : 0;
+        if (!line)
+            line = text_.line_of(group, nullptr);
+        problem_ = text_.problem(line, "[" + std::string(group) + "] " + what);
+        return false;
+    }
+
+    const description &text_;
+    GKeyFile *file_;
+    std::string problem_;
+};
+
+} // namespace
+
+bool load_board(const char *path, board &b, std::string &problem)
+{
+    char *contents = nullptr;
+    size_t length = 0;
+    GError *error = nullptr;
+    if (!g_file_get_contents(path, &contents, &length, &error)) {
+        problem = error_ptr(error)->message;
+        return false;
+    }
+    const description text(path, std::string(string_ptr(contents).get(), length));
+
+    key_file_ptr file(g_key_file_new());
+    if (!g_key_file_load_from_data(file.get(), text.text().c_str(), text.text().size(),
+                                   G_KEY_FILE_NONE, &error)) {
+        problem = text.problem(text.syntax_error_line(), error_ptr(error)->message);
+        return false;
+    }
+
+    reader r(text, file.get());
+    strv_ptr groups(g_key_file_get_groups(file.get(), nullptr));
+    for (char **group = groups.get(); *group; ++group) {
+        const bool ok = strcmp(*group, BOARD_GROUP) == 0
+                            ? r.check_keys(*group, BOARD_KEYS, G_N_ELEMENTS(BOARD_KEYS)) &&
+                                  r.read_triggers(b.triggers)
+                            : r.read_led(*group, b.leds.emplace_back());
+        if (!ok) {
+            problem = r.problem();
+            return false;
+        }
+    }
+    if (b.leds.empty()) {
+        problem = text.problem(0, "describes no LED");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "board.h"
+
+#include <string>
+
+// Reads a board description (a GKeyFile). On a malformed file returns
+// false and sets `problem` to "FILE:LINE: what is wrong".
+bool load_board(const char *path, board &b, std::string &problem);

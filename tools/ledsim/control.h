@@ -1,0 +1,39 @@
+#pragma once
+
+#include "board_fs.h"
+
+#include <string>
+
+// The environment variable through which `ledsim run` tells its command
+// where to send `ledsim plug` and `ledsim unplug` requests.
+constexpr const char *CONTROL_VARIABLE = "LEDSIM_CONTROL";
+
+// The board's end: a datagram socket in a private temporary directory.
+// Each request is one datagram "plug NAME" or "unplug NAME", answered
+// with "ok" or the problem.
+class control_server {
+public:
+    bool open(std::string &problem);
+    ~control_server();
+
+    int fd() const
+    {
+        return fd_;
+    }
+    const std::string &address() const
+    {
+        return address_;
+    }
+
+    // Answers one waiting request, if any.
+    void serve(served_board &board);
+
+private:
+    int fd_ = -1;
+    std::string directory_;
+    std::string address_;
+};
+
+// The command's end: sends `verb` for LED `name` to the board named in
+// the environment. Returns 0 when done, else prints why and returns 1.
+int control_request(const char *verb, const char *name);

@@ -1,0 +1,89 @@
+// ledsim: a simulated LED board. Serves the kernel's LED class from a
+// board description, so that a host and the plug-in run without hardware.
+#include "board_file.h"
+#include "control.h"
+#include "run.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char *const USAGE =
+    "Usage:\n"
+    "  ledsim run BOARD [--trace FILE] [--] COMMAND [ARG...]\n"
+    "      Run COMMAND with BOARD served at /sys/class/leds, in a private\n"
+    "      namespace; exits with COMMAND's status. --trace FILE records every\n"
+    "      write (FILE \"-\" is standard error).\n"
+    "  ledsim check BOARD\n"
+    "      Check a board description and say what is wrong with it.\n"
+    "  ledsim unplug LED\n"
+    "  ledsim plug LED\n"
+    "      Inside \"ledsim run\": remove an LED (a kernel LED such as power:red,\n"
+    "      or all channels of power) or add it back.\n";
+
+int usage_error()
+{
+    fputs(USAGE, stderr);
+    return 2;
+}
+
+// Options may stand before or after BOARD; the command starts after "--"
+// or at the first word after BOARD that is no option.
+int run_command(int argc, char **argv)
+{
+    run_options options;
+    int i = 0;
+    for (; i < argc; ++i) {
+        if (strcmp(argv[i], "--") == 0) {
+            ++i;
+            break;
+        }
+        if (strcmp(argv[i], "--trace") == 0 && i + 1 < argc)
+            options.trace_path = argv[++i];
+        else if (strncmp(argv[i], "--trace=", 8) == 0)
+            options.trace_path = argv[i] + 8;
+        else if (argv[i][0] == '-')
+            return usage_error();
+        else if (options.board_path.empty())
+            options.board_path = argv[i];
+        else
+            break;
+    }
+    if (options.board_path.empty() || i >= argc)
+        return usage_error();
+    options.command = argv + i;
+    return run_on_board(options);
+}
+
+int check_command(const char *path)
+{
+    board b;
+    std::string problem;
+    if (!load_board(path, b, problem)) {
+        fprintf(stderr, "ledsim: %s\n", problem.c_str());
+        return 1;
+    }
+    printf("%s: %zu LEDs, %zu triggers besides none\n", path, b.leds.size(), b.triggers.size());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2)
+        return usage_error();
+    const char *verb = argv[1];
+    if (strcmp(verb, "run") == 0)
+        return run_command(argc - 2, argv + 2);
+    if (strcmp(verb, "check") == 0 && argc == 3)
+        return check_command(argv[2]);
+    if ((strcmp(verb, "plug") == 0 || strcmp(verb, "unplug") == 0) && argc == 3)
+        return control_request(verb, argv[2]);
+    if (strcmp(verb, "--help") == 0 || strcmp(verb, "-h") == 0) {
+        fputs(USAGE, stdout);
+        return 0;
+    }
+    return usage_error();
+}

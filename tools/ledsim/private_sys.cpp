@@ -1,0 +1,89 @@
+#include "private_sys.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char *const USERNS_REFUSED =
+    "cannot create a user namespace: %s.\n"
+    "This system does not allow unprivileged user namespaces. Allow them with\n"
+    "  sysctl -w kernel.unprivileged_userns_clone=1   (where that setting exists)\n"
+    "  sysctl -w user.max_user_namespaces=15000       (where it is 0)\n"
+    "  sysctl -w kernel.apparmor_restrict_unprivileged_userns=0   (where AppArmor restricts "
+    "them)\n"
+    "or run ledsim as root.";
+
+std::string failure(const char *what, int error)
+{
+    return std::string(what) + ": " + strerror(error);
+}
+
+bool write_file(const char *path, const std::string &text)
+{
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return ok;
+}
+
+std::string userns_refused(int error)
+{
+    char text[1024];
+    snprintf(text, sizeof text, USERNS_REFUSED, strerror(error));
+    return text;
+}
+
+bool enter_user_namespace(std::string &problem)
+{
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+        problem = userns_refused(errno);
+        return false;
+    }
+    // The kernel demands that setgroups is denied before an unprivileged
+    // process may map its group.
+    if (!write_file("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+        !write_file("/proc/self/setgroups", "deny") ||
+        !write_file("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1")) {
+        problem = userns_refused(errno);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool enter_private_sys(std::string &problem)
+{
+    if (geteuid() == 0) {
+        if (unshare(CLONE_NEWNS) != 0) {
+            problem = failure("cannot create a mount namespace", errno);
+            return false;
+        }
+    } else if (!enter_user_namespace(problem)) {
+        return false;
+    }
+    // Private, so that no mount made here propagates back to the system.
+    if (mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0) {
+        problem = failure("cannot make the mounts private", errno);
+        return false;
+    }
+    if (mount("tmpfs", "/sys/class", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "mode=755") != 0) {
+        problem = failure("cannot mount a tmpfs over /sys/class", errno);
+        return false;
+    }
+    if (mkdir(LEDS_DIR, 0755) != 0) {
+        problem = failure("cannot create /sys/class/leds", errno);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,160 @@
+#define FUSE_USE_VERSION 35
+#include "run.h"
+
+#include "board_file.h"
+#include "board_fs.h"
+#include "control.h"
+#include "private_sys.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fuse.h>
+#include <fuse_lowlevel.h>
+#include <glib-unix.h>
+#include <glib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int SETUP_FAILED = 125;
+constexpr const char *FUSE_DEVICE = "/dev/fuse";
+
+struct session {
+    served_board board;
+    control_server control;
+    struct fuse *fs = nullptr;
+    struct fuse_buf request = {};
+    GMainLoop *loop = nullptr;
+    guint fuse_watch = 0;
+    pid_t child = -1;
+    int status = SETUP_FAILED;
+};
+
+int fail(const std::string &problem)
+{
+    fprintf(stderr, "ledsim: %s\n", problem.c_str());
+    return SETUP_FAILED;
+}
+
+gboolean on_fuse_request(int, GIOCondition, gpointer data)
+{
+    auto &s = *static_cast<session *>(data);
+    struct fuse_session *se = fuse_get_session(s.fs);
+    const int received = fuse_session_receive_buf(se, &s.request);
+    if (received == -EINTR || received == -EAGAIN)
+        return G_SOURCE_CONTINUE;
+    if (received <= 0) {
+        // Unmounted under us: nothing more to serve, but the command may
+        // still run.
+        s.fuse_watch = 0;
+        return G_SOURCE_REMOVE;
+    }
+    fuse_session_process_buf(se, &s.request);
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean on_control_request(int, GIOCondition, gpointer data)
+{
+    auto &s = *static_cast<session *>(data);
+    s.control.serve(s.board);
+    return G_SOURCE_CONTINUE;
+}
+
+void on_child_exit(GPid, int wait_status, gpointer data)
+{
+    auto &s = *static_cast<session *>(data);
+    s.status = WIFSIGNALED(wait_status) ? 128 + WTERMSIG(wait_status) : WEXITSTATUS(wait_status);
+    g_main_loop_quit(s.loop);
+}
+
+// A terminal's Ctrl-C reaches the command itself; other requests to stop
+// are passed on to it, and the board stays up until it has ended.
+gboolean on_stop_signal(gpointer data)
+{
+    const pid_t child = static_cast<session *>(data)->child;
+    if (child > 0)
+        kill(child, SIGTERM);
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean on_interrupt(gpointer)
+{
+    return G_SOURCE_CONTINUE;
+}
+
+pid_t start_command(char **command)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execvp(command[0], command);
+        fprintf(stderr, "ledsim: cannot run %s: %s\n", command[0], strerror(errno));
+        _exit(errno == ENOENT ? 127 : 126);
+    }
+    return pid;
+}
+
+void serve_until_command_ends(session &s, char **command)
+{
+    s.loop = g_main_loop_new(nullptr, FALSE);
+    s.fuse_watch =
+        g_unix_fd_add(fuse_session_fd(fuse_get_session(s.fs)), G_IO_IN, on_fuse_request, &s);
+    const guint watches[] = {
+        g_unix_fd_add(s.control.fd(), G_IO_IN, on_control_request, &s),
+        g_unix_signal_add(SIGTERM, on_stop_signal, &s),
+        g_unix_signal_add(SIGHUP, on_stop_signal, &s),
+        g_unix_signal_add(SIGINT, on_interrupt, &s),
+    };
+    g_setenv(CONTROL_VARIABLE, s.control.address().c_str(), TRUE);
+    s.child = start_command(command);
+    if (s.child < 0) {
+        fail(std::string("cannot start the command: ") + strerror(errno));
+    } else {
+        g_child_watch_add(s.child, on_child_exit, &s);
+        g_main_loop_run(s.loop);
+    }
+    for (guint id : watches)
+        g_source_remove(id);
+    if (s.fuse_watch)
+        g_source_remove(s.fuse_watch);
+    g_main_loop_unref(s.loop);
+}
+
+// libfuse's own message would not say how to fix it.
+bool fuse_device_usable(std::string &problem)
+{
+    if (access(FUSE_DEVICE, R_OK | W_OK) == 0)
+        return true;
+    problem = std::string("cannot use ") + FUSE_DEVICE + ": " + strerror(errno) +
+              "\nFUSE must be available to this user: load the fuse module, and make " +
+              FUSE_DEVICE + " mode 0666 as Debian does (chmod 0666 " + FUSE_DEVICE + ").";
+    return false;
+}
+
+} // namespace
+
+int run_on_board(const run_options &options)
+{
+    session s;
+    std::string problem;
+    if (!load_board(options.board_path.c_str(), s.board.state, problem) ||
+        !fuse_device_usable(problem) || !s.board.writes.open(options.trace_path, problem) ||
+        !enter_private_sys(problem) || !s.control.open(problem))
+        return fail(problem);
+
+    s.fs = new_board_fs(s.board);
+    if (!s.fs)
+        return fail("cannot create the board's file system");
+    if (fuse_mount(s.fs, LEDS_DIR) != 0) {
+        fuse_destroy(s.fs);
+        return fail("cannot mount the board at /sys/class/leds");
+    }
+    serve_until_command_ends(s, options.command);
+    fuse_unmount(s.fs);
+    fuse_destroy(s.fs);
+    free(s.request.mem);
+    return s.status;
+}

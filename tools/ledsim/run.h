@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+struct run_options {
+    std::string board_path;
+    std::string trace_path;
+    char **command = nullptr;
+};
+
+// Serves the board at /sys/class/leds in a private namespace, runs the
+// command there and returns its exit status (128 + signal when killed),
+// or 125 when the board cannot be set up.
+int run_on_board(const run_options &options);

@@ -1,0 +1,81 @@
+#include "trace.h"
+
+#include <cerrno>
+#include <cstring>
+#include <glib.h>
+
+bool trace::open(const std::string &path, std::string &problem)
+{
+    start_us_ = g_get_monotonic_time();
+    if (path.empty())
+        return true;
+    if (path == "-") {
+        out_ = stderr;
+        return true;
+    }
+    out_ = fopen(path.c_str(), "we");
+    if (!out_) {
+        problem = "cannot write the trace " + path + ": " + strerror(errno);
+        return false;
+    }
+    owned_ = true;
+    return true;
+}
+
+trace::~trace()
+{
+    if (owned_)
+        fclose(out_);
+}
+
+void trace::stamp()
+{
+    const long long elapsed = g_get_monotonic_time() - start_us_;
+    fprintf(out_, "%lld.%06lld ", elapsed / G_USEC_PER_SEC, elapsed % G_USEC_PER_SEC);
+}
+
+namespace {
+
+// C escapes for anything but printable ASCII, NUL bytes included.
+std::string escaped(std::string_view bytes)
+{
+    std::string text;
+    for (const char c : bytes) {
+        if (c == '\n')
+            text += "\\n";
+        else if (c == '"' || c == '\\')
+            text += std::string("\\") + c;
+        else if (g_ascii_isprint(c))
+            text += c;
+        else {
+            char octal[5];
+            snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned char>(c));
+            text += octal;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+void trace::write(const std::string &led, const char *attribute, std::string_view bytes, int result)
+{
+    if (!out_)
+        return;
+    stamp();
+    fprintf(out_, "%s/%s \"%s\" = ", led.c_str(), attribute, escaped(bytes).c_str());
+    if (result >= 0)
+        fprintf(out_, "%d\n", result);
+    else
+        fprintf(out_, "-1 %s\n", strerrorname_np(-result));
+    fflush(out_);
+}
+
+void trace::event(const std::string &text)
+{
+    if (!out_)
+        return;
+    stamp();
+    fprintf(out_, "%s\n", text.c_str());
+    fflush(out_);
+}
