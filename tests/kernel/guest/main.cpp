@@ -1,7 +1,9 @@
-// Runs the plug-in on LEDs that the kernel itself creates and checks what
-// the kernel holds after each step: the brightness its LED core gave each
-// LED and the trigger each LED's trigger file shows.
-#include "plugin.h"
+// Runs the host tool with the plug-in on LEDs that the kernel itself
+// creates, and checks what the kernel holds after each run: the brightness
+// its LED core gave each LED and the trigger each LED's trigger file shows.
+// Each run of the tool is a plugin_init and a plugin_exit; the kernel keeps
+// the LEDs' state from one run to the next.
+#include "ledhost_run.h"
 #include "report.h"
 #include "sysfs.h"
 #include "syslog_sink.h"
@@ -16,38 +18,57 @@
 
 namespace {
 
-// Host identifiers (equal to record indexes but for the two aliases).
-enum : int { STATUS = 1, POWER = 2, NETWORK = 3, WIRELESS = 4, BATTERY = 10, SATA = 19 };
-enum : int { STATUS_ALONE = 21 };
-// Colour codes.
-enum : int { WHITE = 0, OFF = 1, GREEN = 2, RED = 3, YELLOW = 5, BLUE = 6 };
-
 const char *const record_names[] = {
     "default",   "status",    "power",      "network", "wireless",      "audioconnector",
     "tally",     "amplifier", "indication", "dummy",   "battery",       "wifi",
     "mute",      "sd",        "helmet",     "charge",  "recording_top", "recording_front",
     "operation", "sata",      "status2"};
+const char *const channel_names[] = {"red", "green", "blue"};
 
-struct channel_fields {
-    const char *name;
-    int led::*exist;
-    int led::*max_brightness;
-};
-const channel_fields channels[] = {{"red", &led::red_exist, &led::red_max_brightness},
-                                   {"green", &led::green_exist, &led::green_max_brightness},
-                                   {"blue", &led::blue_exist, &led::blue_max_brightness}};
-
-// After the demonstration board: RGB LEDs, a dimmer battery LED (maximum
-// 100), an on/off sata LED (maximum 1); the other LEDs are absent.
-const std::vector<uleds_board::led_spec> demo_board = {
-    {"status:red", 255},     {"status:green", 255},     {"status:blue", 255},
-    {"status2:red", 255},    {"status2:green", 255},    {"status2:blue", 255},
-    {"power:red", 255},      {"power:green", 255},      {"network:red", 255},
-    {"network:green", 255},  {"network:blue", 255},     {"wireless:red", 255},
-    {"wireless:green", 255}, {"battery:red", 100},      {"battery:green", 100},
-    {"sata:green", 1},       {"recording_top:red", 255}};
-
-const char *const status_leds[] = {"status:red", "status:green", "status:blue"};
+// After boards/demo.ini: mostly RGB LEDs at maximum 255, a battery LED
+// dimmer than the others (maximum 100), an on/off mute LED (maximum 1);
+// "default", "amplifier", "dummy", "wifi", "helmet" and "sata" absent. The
+// kernel gives every LED its trigger file.
+const std::vector<uleds_board::led_spec> demo_board = {{"status:red", 255},
+                                                       {"status:green", 255},
+                                                       {"status:blue", 255},
+                                                       {"power:red", 255},
+                                                       {"power:green", 255},
+                                                       {"power:blue", 255},
+                                                       {"network:red", 255},
+                                                       {"network:green", 255},
+                                                       {"network:blue", 255},
+                                                       {"wireless:red", 255},
+                                                       {"wireless:green", 255},
+                                                       {"audioconnector:red", 255},
+                                                       {"audioconnector:green", 255},
+                                                       {"audioconnector:blue", 255},
+                                                       {"tally:red", 255},
+                                                       {"tally:green", 255},
+                                                       {"tally:blue", 255},
+                                                       {"indication:red", 255},
+                                                       {"indication:green", 255},
+                                                       {"indication:blue", 255},
+                                                       {"battery:red", 100},
+                                                       {"battery:green", 100},
+                                                       {"mute:red", 1},
+                                                       {"sd:red", 255},
+                                                       {"sd:green", 255},
+                                                       {"sd:blue", 255},
+                                                       {"charge:red", 255},
+                                                       {"charge:green", 255},
+                                                       {"recording_top:red", 255},
+                                                       {"recording_top:green", 255},
+                                                       {"recording_top:blue", 255},
+                                                       {"recording_front:red", 255},
+                                                       {"recording_front:green", 255},
+                                                       {"recording_front:blue", 255},
+                                                       {"operation:red", 255},
+                                                       {"operation:green", 255},
+                                                       {"operation:blue", 255},
+                                                       {"status2:red", 255},
+                                                       {"status2:green", 255},
+                                                       {"status2:blue", 255}};
 
 using values = std::vector<std::pair<std::string, int>>;
 using triggers = std::vector<std::pair<std::string, std::string>>;
@@ -56,7 +77,6 @@ using messages = std::vector<std::string>;
 struct rig {
     uleds_board board{demo_board};
     syslog_sink log;
-    plugin lib{"/guest/libled_lib.so.1"};
 };
 
 std::string join(const messages &lines)
@@ -94,71 +114,25 @@ void check_logged(rig &r, const std::string &what, const messages &expected)
     check(logged == expected, what, logged == expected ? "" : "logged " + join(logged));
 }
 
-void check_nothing_written(rig &r, const std::string &what)
+void check_unchanged(const std::string &what, const std::set<std::string> &changed)
 {
-    std::string changed;
-    for (const std::string &name : r.board.take_changes())
-        changed += " " + name;
-    check(changed.empty(), what, changed.empty() ? "" : "changed:" + changed);
+    std::string names;
+    for (const std::string &name : changed)
+        names += " " + name;
+    check(changed.empty(), what, changed.empty() ? "" : "changed:" + names);
 }
 
-// The table plugin_init filled holds exactly the channels of the board,
-// with the maxima the kernel gave them.
-void check_table(rig &r, const std::string &what)
+void check_printed(const ledhost_run &run, const std::string &line)
 {
-    std::string wrong;
-    for (int index = 0; index < 21; ++index) {
-        const led &record = r.lib.leds[index];
-        for (const channel_fields &ch : channels) {
-            const std::string name = std::string(record_names[index]) + ":" + ch.name;
-            const bool created = r.board.has(name);
-            if ((record.*ch.exist != 0) != created)
-                wrong += " " + name + (created ? " missed;" : " found but absent;");
-            else if (created && record.*ch.max_brightness != r.board.max_brightness(name))
-                wrong += " " + name + " maximum " + std::to_string(record.*ch.max_brightness) + ";";
-        }
-    }
-    check(wrong.empty(), what, wrong);
+    check(run.printed(line), "ledhost reports " + line);
 }
 
-void start(rig &r)
+void check_exit_status(const ledhost_run &run, int expected)
 {
-    r.lib.init();
-    check_table(r, "plugin_init finds exactly the created channels and their maxima");
-    check_nothing_written(r, "plugin_init writes no brightness");
-    check_triggers("plugin_init leaves every trigger as the kernel had it",
-                   {{"status:red", "none"}, {"power:green", "none"}, {"battery:red", "none"}});
-    check_logged(r, "plugin_init logs nothing", {});
-}
-
-void colours(rig &r)
-{
-    check(r.lib.set_action(STATUS, WHITE) == 1, "plugin_set_action(1, 0) is handled");
-    check_values(r, "white on status and its mirror status2 at 255",
-                 {{"status:red", 255},
-                  {"status:green", 255},
-                  {"status:blue", 255},
-                  {"status2:red", 255},
-                  {"status2:green", 255},
-                  {"status2:blue", 255}});
-    r.lib.set_action(BATTERY, YELLOW);
-    check_values(r, "yellow on battery arrives scaled to its maximum 100",
-                 {{"battery:red", 100}, {"battery:green", 100}});
-    r.lib.set_action(SATA, GREEN);
-    check_values(r, "green on sata arrives as its maximum 1", {{"sata:green", 1}});
-    r.lib.set_action(POWER, RED);
-    check_values(r, "red on power lights red only", {{"power:red", 255}, {"power:green", 0}});
-    r.lib.set_global_brightness(200);
-    check_values(r, "global brightness 200 redraws every LED scaled to its maximum",
-                 {{"status:red", 200},
-                  {"battery:red", 78},
-                  {"battery:green", 78},
-                  {"sata:green", 0},
-                  {"power:red", 200}});
-    check_values(r, "status2 is redrawn from its own colour, which the mirror left 0",
-                 {{"status2:red", 0}, {"status2:green", 0}, {"status2:blue", 0}});
-    r.lib.set_global_brightness(255);
-    check_logged(r, "colours log nothing", {});
+    check(run.exit_status == expected,
+          "ledhost exits with status " + std::to_string(expected) +
+              (expected ? " (a call answered 0)" : ""),
+          run.exit_status == expected ? "" : "status " + std::to_string(run.exit_status));
 }
 
 void check_blinking(rig &r, const std::string &name, int lit)
@@ -171,10 +145,100 @@ void check_blinking(rig &r, const std::string &name, int lit)
           "took" + shown);
 }
 
+// Identifiers whose plugin_set_action lights exactly the record's own
+// channels: all but 1 (mirrored), 4 and 9 (rules of their own) and 22 (an
+// alias); 21 is "status" alone.
+const int own_channel_ids[] = {0, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+
+std::string set_every_led(int code)
+{
+    std::string commands;
+    for (int id : own_channel_ids)
+        commands += (commands.empty() ? "set " : ", set ") + std::to_string(id) + " " +
+                    std::to_string(code);
+    return commands;
+}
+
+void start(rig &r)
+{
+    // Lit as the boot loader leaves it.
+    write_file(led_attribute_path("power:green", "brightness"), "255");
+    r.board.await("power:green", 255);
+
+    check_exit_status(run_ledhost("panel"), 0);
+    check_unchanged("plugin_init and plugin_exit write no brightness", r.board.take_changes());
+    check_triggers("plugin_init leaves every trigger as the kernel had it",
+                   {{"status:red", "none"}, {"power:green", "none"}, {"battery:red", "none"}});
+    check_logged(r, "plugin_init logs nothing", {});
+
+    // White at 255 gives every channel the plug-in found its maximum, and
+    // each LED it found no channel of answers 0.
+    values lit;
+    values dark;
+    messages not_present;
+    for (int id : own_channel_ids) {
+        const std::string name = record_names[id == 21 ? 1 : id];
+        bool present = false;
+        for (const char *channel : channel_names) {
+            const std::string kernel_led = name + ":" + channel;
+            if (r.board.has(kernel_led)) {
+                lit.emplace_back(kernel_led, r.board.max_brightness(kernel_led));
+                dark.emplace_back(kernel_led, 0);
+                present = true;
+            }
+        }
+        if (!present)
+            not_present.insert(not_present.end(),
+                               {"leds[" + name + "].red_exist = 0",
+                                "leds[" + name + "].green_exist = 0",
+                                "leds[" + name + "].blue_exist = 0", name + "led not present"});
+    }
+    const ledhost_run white = run_ledhost(set_every_led(0));
+    check_exit_status(white, 1);
+    check_values(r, "plugin_init finds every created channel with its maximum", lit);
+    check_logged(r, "and no channel of the absent LEDs", not_present);
+    check_printed(white, "plugin_set_action(10, 0) = 1");
+    check_printed(white, "plugin_set_action(0, 0) = 0");
+
+    run_ledhost(set_every_led(1));
+    check_values(r, "off darkens every channel", dark);
+    r.log.take();
+}
+
+void colours(rig &r)
+{
+    const std::string lit = "set 1 0, set 10 5, set 12 3, set 2 3";
+    check_exit_status(run_ledhost(lit), 0);
+    check_values(r, "white on status and its mirror status2 at 255",
+                 {{"status:red", 255},
+                  {"status:green", 255},
+                  {"status:blue", 255},
+                  {"status2:red", 255},
+                  {"status2:green", 255},
+                  {"status2:blue", 255}});
+    check_values(r, "yellow on battery arrives scaled to its maximum 100",
+                 {{"battery:red", 100}, {"battery:green", 100}});
+    check_values(r, "red on mute arrives as its maximum 1", {{"mute:red", 1}});
+    check_values(r, "red on power lights red only",
+                 {{"power:red", 255}, {"power:green", 0}, {"power:blue", 0}});
+
+    run_ledhost(lit + ", brightness 200");
+    check_values(r, "global brightness 200 redraws every LED scaled to its maximum",
+                 {{"status:red", 200},
+                  {"battery:red", 78},
+                  {"battery:green", 78},
+                  {"mute:red", 0},
+                  {"power:red", 200}});
+    check_values(r, "status2 is redrawn from its own colour, which the mirror left 0",
+                 {{"status2:red", 0}, {"status2:green", 0}, {"status2:blue", 0}});
+    check_logged(r, "colours log nothing", {});
+}
+
 void triggers_and_dimming(rig &r)
 {
-    r.lib.set_trigger(STATUS_ALONE, "timer", WHITE);
-    r.lib.set_trigger(POWER, "heartbeat", RED);
+    // White first: the kernel blinks a triggered LED at the brightness it had.
+    const std::string triggered = "set 21 0, trigger 21 timer 0, trigger 2 heartbeat 3";
+    run_ledhost(triggered);
     check_triggers("plugin_set_trigger hands the masked channels to the kernel's triggers",
                    {{"status:red", "timer"},
                     {"status:green", "timer"},
@@ -184,7 +248,7 @@ void triggers_and_dimming(rig &r)
                     {"power:green", "none"}});
     check_blinking(r, "status:red", 255);
 
-    r.lib.set_global_brightness(0);
+    run_ledhost(triggered + ", brightness 0");
     values dark;
     for (const auto &spec : demo_board)
         dark.emplace_back(spec.name, 0);
@@ -192,28 +256,30 @@ void triggers_and_dimming(rig &r)
     check_triggers("brightness 0 makes the kernel drop the triggers",
                    {{"status:red", "none"}, {"status:blue", "none"}, {"power:red", "none"}});
 
-    r.lib.set_global_brightness(40);
+    run_ledhost("set 10 5, " + triggered + ", brightness 0, brightness 40");
     check_triggers("the rise from 0 gives the triggers back", {{"status:red", "timer"},
                                                                {"status:green", "timer"},
                                                                {"status:blue", "timer"},
                                                                {"power:red", "heartbeat"},
                                                                {"power:green", "none"}});
-    check_values(r, "the rise from 0 redraws the others at 40",
-                 {{"battery:red", 15}, {"sata:green", 0}});
+    check_values(r, "the rise from 0 redraws the others at 40", {{"battery:red", 15}});
     check_blinking(r, "status:blue", 40);
 
-    r.lib.set_action(STATUS_ALONE, OFF);
-    r.lib.set_action(POWER, OFF);
+    // A brightness alone would not drop the timer of a lit channel.
+    run_ledhost("trigger 21 timer 0, set 21 2, trigger 2 heartbeat 3, set 2 1");
     check_triggers("plugin_set_action takes the LEDs back from their triggers",
-                   {{"status:red", "none"}, {"status:blue", "none"}, {"power:red", "none"}});
+                   {{"status:red", "none"},
+                    {"status:green", "none"},
+                    {"status:blue", "none"},
+                    {"power:red", "none"}});
     check_values(r, "and shows their colour",
-                 {{"status:red", 0}, {"status:green", 0}, {"status:blue", 0}, {"power:red", 0}});
+                 {{"status:red", 0}, {"status:green", 255}, {"status:blue", 0}, {"power:red", 0}});
     check_logged(r, "triggers and dimming log nothing", {});
 }
 
 void unknown_triggers(rig &r)
 {
-    check(r.lib.set_networkled_mode(1) == 1, "plugin_set_networkled_mode(1) is handled");
+    check_printed(run_ledhost("network on"), "plugin_set_networkled_mode(1) = 1");
     check_logged(r, "network_red fails on the first channel and the others are not written",
                  {"Could not write file /sys/class/leds/network:red/trigger"});
     check(write_file(led_attribute_path("network:red", "trigger"), "network_red") == EINVAL,
@@ -221,49 +287,53 @@ void unknown_triggers(rig &r)
     check_triggers("the network LED keeps no trigger",
                    {{"network:red", "none"}, {"network:green", "none"}, {"network:blue", "none"}});
 
-    check(r.lib.set_action(WIRELESS, YELLOW) == 1, "plugin_set_action(4, 5) is handled");
+    check_printed(run_ledhost("set 4 5"), "plugin_set_action(4, 5) = 1");
     check_logged(r, "wireless_red fails on the first channel and green is not written",
                  {"Could not write file /sys/class/leds/wireless:red/trigger"});
     check(write_file(led_attribute_path("wireless:green", "trigger"), "wireless_green") == EINVAL,
           "the kernel refuses wireless_green with EINVAL");
 
-    check(r.lib.set_networkled_mode(0) == 1, "plugin_set_networkled_mode(0) is handled");
+    check_printed(run_ledhost("network off"), "plugin_set_networkled_mode(0) = 1");
     check_logged(r, "switching the network triggers off logs nothing", {});
 }
 
+// The tool holds the LED's files when it goes: it pauses after its first
+// calls, and the LED is removed in that pause.
 void hot_unplug(rig &r)
 {
     const std::string gone = "battery:red";
-    const int probe = open(led_attribute_path(gone, "brightness").c_str(), O_WRONLY | O_CLOEXEC);
-    r.board.unplug(gone);
-    check(!led_directory_exists(gone), "closing its /dev/uleds descriptor removes " + gone);
-    errno = 0;
-    const bool refused = write(probe, "1", 1) < 0 && errno == ENODEV;
-    check(refused, "a write to a file of the removed LED fails with ENODEV",
-          refused ? "" : std::strerror(errno));
-    close(probe);
-
-    r.board.take_changes(); // the reports of earlier steps
-    check(r.lib.set_action(BATTERY, BLUE) == 1, "plugin_set_action(10, 6) is handled");
+    std::set<std::string> changed_after;
+    const ledhost_run run = run_ledhost(
+        "set 10 5, set 3 2, wait 3000, set 10 6, set 3 3", "plugin_set_action(3, 2) = 1", [&] {
+            const int probe =
+                open(led_attribute_path(gone, "brightness").c_str(), O_WRONLY | O_CLOEXEC);
+            r.board.unplug(gone);
+            check(!led_directory_exists(gone), "closing its /dev/uleds descriptor removes " + gone);
+            errno = 0;
+            const bool refused = write(probe, "1", 1) < 0 && errno == ENODEV;
+            check(refused, "a write to a file of the removed LED fails with ENODEV",
+                  refused ? "" : std::strerror(errno));
+            close(probe);
+            r.board.take_changes(); // the reports of the calls before the pause
+        });
+    check_printed(run, "plugin_set_action(10, 6) = 1");
     check_logged(r, "the write to the removed channel is logged",
                  {"Could not write file /sys/class/leds/battery:red/brightness"});
-    check_nothing_written(r, "battery:green after the failed red is not written");
-    check(r.lib.set_action(NETWORK, GREEN) == 1, "plugin_set_action(3, 2) is handled");
-    check_values(r, "the other LEDs are still served", {{"network:green", 40}, {"network:red", 0}});
-    check_logged(r, "serving the others logs nothing", {});
+    const std::set<std::string> changed = r.board.take_changes();
+    check(!changed.count("battery:green") && r.board.brightness("battery:green") == 100,
+          "battery:green after the failed red is not written");
+    check(changed.count("network:red") && r.board.brightness("network:red") == 255 &&
+              r.board.brightness("network:green") == 0,
+          "the other LEDs are still served");
+    check_exit_status(run, 0);
 }
 
 void restart(rig &r)
 {
-    r.lib.exit();
-    r.lib.init();
-    check_table(r, "plugin_exit and plugin_init find the board without the removed LED");
-    check_nothing_written(r, "the new plugin_init writes no brightness");
-    check_logged(r, "the new plugin_init logs nothing", {});
-    r.lib.set_action(BATTERY, GREEN);
-    check_values(r, "the new table serves battery:green at brightness 255",
-                 {{"battery:green", 100}});
-    r.lib.exit();
+    check_exit_status(run_ledhost("set 10 1, set 21 3"), 0);
+    check_logged(r, "a new plugin_init finds the board without the removed LED", {});
+    check_values(r, "and serves its other channel and the other LEDs",
+                 {{"battery:green", 0}, {"status:red", 255}, {"status:green", 0}});
 }
 
 } // namespace

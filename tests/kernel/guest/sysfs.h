@@ -2,7 +2,8 @@
 
 #include <string>
 
-// The kernel's own view of an LED, read and written as any program would.
+// The kernel's own view of an LED and its settings, read and written as any
+// program would.
 std::string led_attribute_path(const std::string &led, const std::string &attribute);
 // The bracketed entry of the LED's trigger list: "none ... [timer] ..." gives "timer".
 std::string active_trigger(const std::string &led);

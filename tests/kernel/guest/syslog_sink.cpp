@@ -1,5 +1,7 @@
 #include "syslog_sink.h"
 
+#include "sysfs.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +12,17 @@
 
 namespace {
 constexpr const char *log_socket = "/dev/log";
-}
 
-syslog_sink::syslog_sink() : fd(socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0))
+// A sender blocks once this many messages wait unread, and the messages of
+// a whole run of the tool are read only after it: room for them all.
+int make_socket()
+{
+    write_file("/proc/sys/net/unix/max_dgram_qlen", "4096");
+    return socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+}
+} // namespace
+
+syslog_sink::syslog_sink() : fd(make_socket())
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
