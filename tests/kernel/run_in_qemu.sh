@@ -12,12 +12,18 @@ shift
 
 qemu=$(command -v qemu-system-x86_64 || true)
 [ -n "$qemu" ] || { echo "SKIP: qemu-system-x86_64 not installed (package qemu-system-x86)"; exit 77; }
-release=
-for image in $(ls /boot/vmlinuz-* 2>/dev/null | sort -V); do
-    candidate=${image#/boot/vmlinuz-}
-    [ -r "$image" ] && [ -d "/lib/modules/$candidate/kernel" ] && release=$candidate
-done
-[ -n "$release" ] || { echo "SKIP: no readable /boot/vmlinuz-* with modules (package linux-image-amd64)"; exit 77; }
+# The kernel of Debian's linux-image-amd64, else the newest one installed
+# with its modules; a host may have others (a cloud kernel) beside it.
+release=$(dpkg-query -W -f='${Depends}' linux-image-amd64 2>/dev/null |
+    sed -n 's/^linux-image-\([^ ,]*\).*/\1/p')
+if [ -z "$release" ] || [ ! -r "/boot/vmlinuz-$release" ]; then
+    release=
+    for image in $(ls /boot/vmlinuz-* 2>/dev/null | sort -V); do
+        candidate=${image#/boot/vmlinuz-}
+        [ -r "$image" ] && [ -d "/lib/modules/$candidate/kernel" ] && release=$candidate
+    done
+fi
+[ -n "$release" ] || { echo "SKIP: no readable /boot/vmlinuz-* (package linux-image-amd64)"; exit 77; }
 echo "kernel $release"
 
 mkdir -p "$work"

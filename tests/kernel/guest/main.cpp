@@ -29,46 +29,38 @@ const char *const channel_names[] = {"red", "green", "blue"};
 // dimmer than the others (maximum 100), an on/off mute LED (maximum 1);
 // "default", "amplifier", "dummy", "wifi", "helmet" and "sata" absent. The
 // kernel gives every LED its trigger file.
-const std::vector<uleds_board::led_spec> demo_board = {{"status:red", 255},
-                                                       {"status:green", 255},
-                                                       {"status:blue", 255},
-                                                       {"power:red", 255},
-                                                       {"power:green", 255},
-                                                       {"power:blue", 255},
-                                                       {"network:red", 255},
-                                                       {"network:green", 255},
-                                                       {"network:blue", 255},
-                                                       {"wireless:red", 255},
-                                                       {"wireless:green", 255},
-                                                       {"audioconnector:red", 255},
-                                                       {"audioconnector:green", 255},
-                                                       {"audioconnector:blue", 255},
-                                                       {"tally:red", 255},
-                                                       {"tally:green", 255},
-                                                       {"tally:blue", 255},
-                                                       {"indication:red", 255},
-                                                       {"indication:green", 255},
-                                                       {"indication:blue", 255},
-                                                       {"battery:red", 100},
-                                                       {"battery:green", 100},
-                                                       {"mute:red", 1},
-                                                       {"sd:red", 255},
-                                                       {"sd:green", 255},
-                                                       {"sd:blue", 255},
-                                                       {"charge:red", 255},
-                                                       {"charge:green", 255},
-                                                       {"recording_top:red", 255},
-                                                       {"recording_top:green", 255},
-                                                       {"recording_top:blue", 255},
-                                                       {"recording_front:red", 255},
-                                                       {"recording_front:green", 255},
-                                                       {"recording_front:blue", 255},
-                                                       {"operation:red", 255},
-                                                       {"operation:green", 255},
-                                                       {"operation:blue", 255},
-                                                       {"status2:red", 255},
-                                                       {"status2:green", 255},
-                                                       {"status2:blue", 255}};
+struct fitted_led {
+    const char *name;
+    int channels; // red; red and green; or all three
+    int max_brightness;
+};
+const fitted_led fitted_leds[] = {{"status", 3, 255},
+                                  {"power", 3, 255},
+                                  {"network", 3, 255},
+                                  {"wireless", 2, 255},
+                                  {"audioconnector", 3, 255},
+                                  {"tally", 3, 255},
+                                  {"indication", 3, 255},
+                                  {"battery", 2, 100},
+                                  {"mute", 1, 1},
+                                  {"sd", 3, 255},
+                                  {"charge", 2, 255},
+                                  {"recording_top", 3, 255},
+                                  {"recording_front", 3, 255},
+                                  {"operation", 3, 255},
+                                  {"status2", 3, 255}};
+
+std::vector<uleds_board::led_spec> kernel_leds_of_fitted()
+{
+    std::vector<uleds_board::led_spec> specs;
+    for (const fitted_led &led : fitted_leds)
+        for (int channel = 0; channel < led.channels; ++channel)
+            specs.push_back(
+                {std::string(led.name) + ":" + channel_names[channel], led.max_brightness});
+    return specs;
+}
+
+const std::vector<uleds_board::led_spec> demo_board = kernel_leds_of_fitted();
 
 using values = std::vector<std::pair<std::string, int>>;
 using triggers = std::vector<std::pair<std::string, std::string>>;
