@@ -289,31 +289,37 @@ void unknown_triggers(rig &r)
     check_logged(r, "switching the network triggers off logs nothing", {});
 }
 
-// The tool holds the LED's files when it goes: it pauses after its first
-// calls, and the LED is removed in that pause.
+// Removes the LED as the kernel does when its driver goes, while the tool
+// holds its files.
+void unplug(rig &r, const std::string &name)
+{
+    const int probe = open(led_attribute_path(name, "brightness").c_str(), O_WRONLY | O_CLOEXEC);
+    r.board.unplug(name);
+    check(!led_directory_exists(name), "closing its /dev/uleds descriptor removes " + name);
+    errno = 0;
+    const bool refused = write(probe, "1", 1) < 0 && errno == ENODEV;
+    check(refused, "a write to a file of the removed LED fails with ENODEV",
+          refused ? "" : std::strerror(errno));
+    close(probe);
+}
+
+// The tool pauses after its first calls, and the LED goes in that pause.
 void hot_unplug(rig &r)
 {
-    const std::string gone = "battery:red";
-    std::set<std::string> changed_after;
+    bool paused = false;
     const ledhost_run run = run_ledhost(
         "set 10 5, set 3 2, wait 3000, set 10 6, set 3 3", "plugin_set_action(3, 2) = 1", [&] {
-            const int probe =
-                open(led_attribute_path(gone, "brightness").c_str(), O_WRONLY | O_CLOEXEC);
-            r.board.unplug(gone);
-            check(!led_directory_exists(gone), "closing its /dev/uleds descriptor removes " + gone);
-            errno = 0;
-            const bool refused = write(probe, "1", 1) < 0 && errno == ENODEV;
-            check(refused, "a write to a file of the removed LED fails with ENODEV",
-                  refused ? "" : std::strerror(errno));
-            close(probe);
+            paused = true;
+            unplug(r, "battery:red");
             r.board.take_changes(); // the reports of the calls before the pause
         });
+    check(paused, "ledhost pauses after plugin_set_action(3, 2)");
     check_printed(run, "plugin_set_action(10, 6) = 1");
     check_logged(r, "the write to the removed channel is logged",
                  {"Could not write file /sys/class/leds/battery:red/brightness"});
     const std::set<std::string> changed = r.board.take_changes();
     check(!changed.count("battery:green") && r.board.brightness("battery:green") == 100,
-          "battery:green after the failed red is not written");
+          "the failed write to battery:red leaves battery:green unwritten");
     check(changed.count("network:red") && r.board.brightness("network:red") == 255 &&
               r.board.brightness("network:green") == 0,
           "the other LEDs are still served");
