@@ -50,17 +50,17 @@ const fitted_led fitted_leds[] = {{"status", 3, 255},
                                   {"operation", 3, 255},
                                   {"status2", 3, 255}};
 
-std::vector<uleds_board::led_spec> kernel_leds_of_fitted()
+std::vector<uleds_board::led_request> kernel_leds_of_fitted()
 {
-    std::vector<uleds_board::led_spec> specs;
+    std::vector<uleds_board::led_request> requests;
     for (const fitted_led &led : fitted_leds)
         for (int channel = 0; channel < led.channels; ++channel)
-            specs.push_back(
+            requests.push_back(
                 {std::string(led.name) + ":" + channel_names[channel], led.max_brightness});
-    return specs;
+    return requests;
 }
 
-const std::vector<uleds_board::led_spec> demo_board = kernel_leds_of_fitted();
+const std::vector<uleds_board::led_request> demo_board = kernel_leds_of_fitted();
 
 using values = std::vector<std::pair<std::string, int>>;
 using triggers = std::vector<std::pair<std::string, std::string>>;
@@ -242,8 +242,8 @@ void triggers_and_dimming(rig &r)
 
     run_ledhost(triggered + ", brightness 0");
     values dark;
-    for (const auto &spec : demo_board)
-        dark.emplace_back(spec.name, 0);
+    for (const auto &led : demo_board)
+        dark.emplace_back(led.name, 0);
     check_values(r, "global brightness 0 darkens every LED", dark);
     check_triggers("brightness 0 makes the kernel drop the triggers",
                    {{"status:red", "none"}, {"status:blue", "none"}, {"power:red", "none"}});

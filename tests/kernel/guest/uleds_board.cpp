@@ -27,21 +27,21 @@ constexpr auto blink_limit = std::chrono::seconds(20);
 
 } // namespace
 
-uleds_board::uleds_board(const std::vector<led_spec> &specs)
+uleds_board::uleds_board(const std::vector<led_request> &requests)
 {
-    for (const led_spec &spec : specs) {
+    for (const led_request &wanted : requests) {
         const int fd = open("/dev/uleds", O_RDWR | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             die("open /dev/uleds");
-        uleds_user_dev request{};
-        std::snprintf(request.name, sizeof request.name, "%s", spec.name.c_str());
-        request.max_brightness = spec.max_brightness;
-        if (write(fd, &request, sizeof request) != static_cast<ssize_t>(sizeof request))
-            die("create " + spec.name);
-        led &l = leds[spec.name] = {spec.max_brightness, fd, -1};
+        uleds_user_dev dev{};
+        std::snprintf(dev.name, sizeof dev.name, "%s", wanted.name.c_str());
+        dev.max_brightness = wanted.max_brightness;
+        if (write(fd, &dev, sizeof dev) != static_cast<ssize_t>(sizeof dev))
+            die("create " + wanted.name);
+        led &l = leds[wanted.name] = {wanted.max_brightness, fd, -1};
         // The first read gives the value the LED was registered with.
         if (!read_pending(l))
-            die("read the initial brightness of " + spec.name);
+            die("read the initial brightness of " + wanted.name);
     }
 }
 

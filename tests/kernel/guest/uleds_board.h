@@ -9,12 +9,12 @@
 // and each descriptor reports the brightness the core last gave the LED.
 class uleds_board {
 public:
-    struct led_spec {
+    struct led_request {
         std::string name; // "power:red"
         int max_brightness;
     };
 
-    explicit uleds_board(const std::vector<led_spec> &specs);
+    explicit uleds_board(const std::vector<led_request> &requests);
     ~uleds_board();
     uleds_board(const uleds_board &) = delete;
     uleds_board &operator=(const uleds_board &) = delete;
