@@ -1,28 +1,13 @@
 #include "plugin.h"
 
-#include <climits>
 #include <cstring>
 #include <dlfcn.h>
-#include <unistd.h>
 
 namespace {
 
-// Where the build puts the plug-in, seen from this program in the build tree.
-constexpr const char *BUILT_BESIDE = "/../../src/libled_lib.so";
-constexpr const char *INSTALLED = "libled_lib.so.1";
-
-std::string default_path()
-{
-    char exe[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (length > 0) {
-        std::string dir(exe, static_cast<size_t>(length));
-        std::string beside = dir.substr(0, dir.rfind('/')) + BUILT_BESIDE;
-        if (access(beside.c_str(), F_OK) == 0)
-            return beside;
-    }
-    return INSTALLED;
-}
+// By soname: the build tree's ledhost carries the plug-in's build directory
+// as its run path, and an installed one finds the installed plug-in.
+constexpr const char *DEFAULT_PLUGIN = "libled_lib.so.1";
 
 template <typename function>
 void resolve(void *handle, const char *name, function &slot, std::string &missing)
@@ -40,7 +25,7 @@ void resolve(void *handle, const char *name, function &slot, std::string &missin
 
 plugin::plugin(const std::string &path)
 {
-    const std::string file = path.empty() ? default_path() : path;
+    const std::string file = path.empty() ? DEFAULT_PLUGIN : path;
     handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         throw plugin_error(std::string("cannot load the plug-in: ") + dlerror());
