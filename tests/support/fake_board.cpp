@@ -1,5 +1,6 @@
 #include "fake_board.h"
 
+#include <climits>
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
@@ -110,4 +111,21 @@ void fake_board::clear_writes() const
         }
     }
     closedir(devices);
+}
+
+int fake_board::open_files() const
+{
+    int count = 0;
+    DIR *fds = opendir("/proc/self/fd");
+    if (!fds)
+        throw std::runtime_error("cannot list /proc/self/fd");
+    while (const dirent *entry = readdir(fds)) {
+        char target[PATH_MAX];
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, static_cast<size_t>(n)).rfind(sys_dir_, 0) == 0)
+            ++count;
+    }
+    closedir(fds);
+    return count;
 }

@@ -30,6 +30,9 @@ public:
     // shows exactly what was written since ("" when nothing was).
     void clear_writes() const;
     std::string real_path(const std::string &kernel_led, const std::string &attribute) const;
+    // Descriptors of this process open on the board's files; umockdev's own
+    // descriptors come and go with its thread and are not counted.
+    int open_files() const;
 
 private:
     UMockdevTestbed *testbed_;

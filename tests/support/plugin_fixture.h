@@ -5,7 +5,6 @@
 #include "syslog_capture.h"
 #include "write_journal.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <syslog.h>
 
@@ -28,17 +27,6 @@ enum : int {
 inline std::string sys_path(const std::string &kernel_led, const std::string &attribute)
 {
     return "/sys/class/leds/" + kernel_led + "/" + attribute;
-}
-
-inline int open_descriptors()
-{
-    int count = 0;
-    if (DIR *fds = opendir("/proc/self/fd")) {
-        while (const dirent *entry = readdir(fds))
-            count += entry->d_name[0] != '.';
-        closedir(fds);
-    }
-    return count;
 }
 
 // Each test runs in a process of its own (gtest_discover_tests), so the

@@ -39,8 +39,10 @@ template <typename F> F real(const char *name)
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
-ssize_t journalled(ssize_t (*write)(int, const void *, size_t, off_t), int fd, const void *buf,
-                   size_t count, off_t offset)
+// pwrite and pwrite64 differ in their offset type on 32-bit targets.
+template <typename offset_type>
+ssize_t journalled(ssize_t (*write)(int, const void *, size_t, offset_type), int fd,
+                   const void *buf, size_t count, offset_type offset)
 {
     const ssize_t result = write(fd, buf, count, offset);
     if (result >= 0)
@@ -60,9 +62,9 @@ __attribute__((visibility("default"))) ssize_t pwrite(int fd, const void *buf, s
 }
 
 __attribute__((visibility("default"))) ssize_t pwrite64(int fd, const void *buf, size_t count,
-                                                        off_t offset)
+                                                        off64_t offset)
 {
-    static auto next = real<ssize_t (*)(int, const void *, size_t, off_t)>("pwrite64");
+    static auto next = real<ssize_t (*)(int, const void *, size_t, off64_t)>("pwrite64");
     return journalled(next, fd, buf, count, offset);
 }
 }

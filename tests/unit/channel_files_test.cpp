@@ -111,7 +111,6 @@ TEST_F(channel_files, failed_trigger_open_is_informational_and_takes_trigger_sup
 {
     board.add_led("power").add_led("network");
     board.remove("power:green", "trigger");
-    const int before = open_descriptors();
     plugin_init();
 
     EXPECT_LOGGED({LOG_INFO, "Could not open file /sys/class/leds/power:green/trigger"});
@@ -126,7 +125,7 @@ TEST_F(channel_files, failed_trigger_open_is_informational_and_takes_trigger_sup
     EXPECT_EQ(leds[NETWORK].trigger_support, 1);
     // Three brightness files of power, six files of network: red's trigger
     // file was closed again.
-    EXPECT_EQ(open_descriptors() - before, 3 + 6);
+    EXPECT_EQ(board.open_files(), 3 + 6);
 }
 
 struct max_case {
@@ -217,12 +216,11 @@ TEST_F(channel_files, exit_closes_and_releases_everything_and_can_repeat)
 {
     board.add_led("power").add_led("status", "b").add_led("network", "rg");
     board.remove("network:red", "trigger");
-    const int before = open_descriptors();
     for (int round = 0; round < 20; ++round) {
         plugin_init();
         plugin_set_trigger(POWER, "timer", 2);
         plugin_exit();
-        ASSERT_EQ(open_descriptors(), before) << "round " << round;
+        ASSERT_EQ(board.open_files(), 0) << "round " << round;
     }
     for (int i = 0; leds[i].name; ++i) {
         SCOPED_TRACE(leds[i].name);
@@ -242,7 +240,7 @@ TEST_F(channel_files, exit_closes_and_releases_everything_and_can_repeat)
 
     // A second exit finds nothing to close, and stray calls write nothing.
     plugin_exit();
-    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_EQ(board.open_files(), 0);
     forget();
     plugin_set_action(POWER, 0);
     plugin_set_global_brightness(0);

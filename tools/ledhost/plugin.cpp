@@ -1,13 +1,28 @@
 #include "plugin.h"
 
+#include <climits>
 #include <cstring>
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace {
 
-// By soname: the build tree's ledhost carries the plug-in's build directory
-// as its run path, and an installed one finds the installed plug-in.
-constexpr const char *DEFAULT_PLUGIN = "libled_lib.so.1";
+constexpr const char *PLUGIN_SONAME = "libled_lib.so.1";
+
+// The plug-in beside this program (the build links it there), else the
+// installed one through the normal library search.
+std::string default_path()
+{
+    char exe[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (length > 0) {
+        const std::string path(exe, static_cast<size_t>(length));
+        const std::string beside = path.substr(0, path.rfind('/') + 1) + PLUGIN_SONAME;
+        if (access(beside.c_str(), F_OK) == 0)
+            return beside;
+    }
+    return PLUGIN_SONAME;
+}
 
 template <typename function>
 void resolve(void *handle, const char *name, function &slot, std::string &missing)
@@ -25,7 +40,7 @@ void resolve(void *handle, const char *name, function &slot, std::string &missin
 
 plugin::plugin(const std::string &path)
 {
-    const std::string file = path.empty() ? DEFAULT_PLUGIN : path;
+    const std::string file = path.empty() ? default_path() : path;
     handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         throw plugin_error(std::string("cannot load the plug-in: ") + dlerror());

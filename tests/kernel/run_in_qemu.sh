@@ -1,0 +1,58 @@
+#!/bin/bash
+# Boots the distribution's kernel in qemu with an initramfs that holds the
+# given programs, and turns the guest's closing "N passed, M failed" line
+# into the exit status. Exit 77 (skip) when qemu or a kernel is missing.
+# Usage: run_in_qemu.sh WORK_DIR SOURCE=GUEST_PATH ...
+# Environment: LED_QEMU_ACCEL (default tcg: KVM hangs on some hosts),
+# LED_QEMU_TIME_LIMIT in seconds (default 300).
+set -euo pipefail
+here=$(dirname "$(realpath "$0")")
+work=$1
+shift
+
+qemu=$(command -v qemu-system-x86_64 || true)
+[ -n "$qemu" ] || { echo "SKIP: qemu-system-x86_64 not installed (package qemu-system-x86)"; exit 77; }
+# The kernel of Debian's linux-image-amd64, else the newest one installed
+# with its modules; a host may have others (a cloud kernel) beside it.
+release=$(dpkg-query -W -f='${Depends}' linux-image-amd64 2>/dev/null |
+    sed -n 's/^linux-image-\([^ ,]*\).*/\1/p')
+if [ -z "$release" ] || [ ! -r "/boot/vmlinuz-$release" ]; then
+    release=
+    for image in $(ls /boot/vmlinuz-* 2>/dev/null | sort -V); do
+        candidate=${image#/boot/vmlinuz-}
+        [ -r "$image" ] && [ -d "/lib/modules/$candidate/kernel" ] && release=$candidate
+    done
+fi
+[ -n "$release" ] || { echo "SKIP: no readable /boot/vmlinuz-* (package linux-image-amd64)"; exit 77; }
+echo "kernel $release"
+
+mkdir -p "$work"
+"$here/build_uleds.sh" "$release" "$work/uleds-$release" >/dev/null
+"$here/make_initramfs.sh" "$release" "$work/uleds-$release/uleds.ko" "$here/init" \
+    "$work/initramfs.cpio.gz" "$@"
+
+console=$work/console.log
+time_limit=${LED_QEMU_TIME_LIMIT:-300}
+status=0
+timeout "$time_limit" "$qemu" -machine "accel=${LED_QEMU_ACCEL:-tcg}" -m 512 \
+    -smp 1 -display none -monitor none -serial stdio -no-reboot \
+    -kernel "/boot/vmlinuz-$release" -initrd "$work/initramfs.cpio.gz" \
+    -append "console=ttyS0 quiet panic=-1 oops=panic" </dev/null | tr -d '\r' | tee "$console" ||
+    status=${PIPESTATUS[0]}
+
+if grep -q 'Kernel panic' "$console"; then
+    echo "FAIL: the kernel panicked"
+    exit 1
+fi
+if [ "$status" -eq 124 ]; then
+    echo "FAIL: the guest did not finish within $time_limit s"
+    exit 1
+fi
+if [ "$status" -ne 0 ]; then
+    echo "FAIL: qemu exited with status $status"
+    exit 1
+fi
+summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$console" || true)
+[ -n "$summary" ] || { echo "FAIL: the guest printed no summary"; exit 1; }
+read -r passed _ failed _ <<<"$summary"
+[ "$passed" -gt 0 ] && [ "$failed" -eq 0 ]
