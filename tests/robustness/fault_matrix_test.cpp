@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <unistd.h>
 
 namespace {
@@ -57,8 +58,9 @@ const fault faults[] = {
      reach::before_only},
 };
 
-// Descriptors of the process open on the board's files. Counted by what they
-// point at: umockdev opens descriptors of its own at any time.
+// Descriptors of the process open on the board's files, as
+// fake_board::open_files() counts them, and on /dev/full, where the write
+// faults lead.
 int board_files_open(const fake_board &board)
 {
     const std::string some_file = board.real_path("battery:red", "brightness");
