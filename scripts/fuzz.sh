@@ -24,7 +24,9 @@ fuzz/led_fuzzer -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
     status=$?
 
 tail -n 3 fuzz-*.log
-executions=$(grep -h '^stat::number_of_executed_units' fuzz-*.log | awk '{sum += $2} END {print sum + 0}')
+# Each worker's last status line starts with its count of executions.
+executions=$(for log in fuzz-*.log; do { grep -oE '^#[0-9]+' "$log" || true; } | tail -n 1; done |
+    tr -d '#' | awk '{sum += $1} END {print sum + 0}')
 echo "fuzzed: $executions executions, corpus $(find corpus ../fuzz/corpus -type f | wc -l) inputs," \
     "$(find artifacts -type f | wc -l) failing inputs in build-fuzz/artifacts"
 exit "$status"
