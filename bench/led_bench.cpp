@@ -32,7 +32,7 @@ struct held_channel {
 void start_board(int channels)
 {
     plugin_exit();
-    private_board board;
+    board_layout board;
     board.add_led("power");
     for (int i = 0, added = 3; added < channels; ++i) {
         if (i == POWER)
@@ -40,6 +40,7 @@ void start_board(int channels)
         board.add_led(leds[i].name);
         added += 3;
     }
+    build_board(board);
     plugin_init();
 }
 
@@ -180,12 +181,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    try {
-        enter_private_sysfs();
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "led_bench: no private /sys/class/leds: %s\n", e.what());
-        return 1;
-    }
+    enter_private_sysfs();
     register_benchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

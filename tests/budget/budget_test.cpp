@@ -47,14 +47,15 @@ class budget : public testing::Test {
 protected:
     void start_mixed_board()
     {
-        private_board()
-            .add_led("status", "rg")
-            .add_led("status2")
-            .add_led("power")
-            .add_led("network")
-            .add_led("wireless", "rg")
-            .add_led("tally", "g")
-            .add_led("sata", "b");
+        enter_private_sysfs();
+        build_board(board_layout()
+                        .add_led("status", "rg")
+                        .add_led("status2")
+                        .add_led("power")
+                        .add_led("network")
+                        .add_led("wireless", "rg")
+                        .add_led("tally", "g")
+                        .add_led("sata", "b"));
         plugin_init();
     }
     void TearDown() override
@@ -164,7 +165,8 @@ TEST_F(budget, global_brightness_writes_every_channel_and_restored_triggers_once
 
 TEST_F(budget, global_brightness_on_a_full_board_writes_all_63_channels)
 {
-    private_board().add_full();
+    enter_private_sysfs();
+    build_board(board_layout::full());
     plugin_init();
     for (unsigned value : {0u, 200u, 255u}) {
         SCOPED_TRACE(value);

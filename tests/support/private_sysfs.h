@@ -31,10 +31,16 @@ extern const char *const channel_names[3];
 // LED that stands there, if any.
 struct board_layout {
     std::optional<kernel_led_files> files[21][3];
+
+    // Plain files for the channels "r", "g", "b" named in `channels` of the
+    // LED `name`.
+    board_layout &add_led(const std::string &name, const std::string &channels = "rgb");
+    // Every channel of every LED: 63 channels.
+    static board_layout full();
 };
 
-// Enters the namespace and mounts the tmpfs. Call once, while the process
-// has a single thread; aborts when the system refuses.
+// Enters the namespace and mounts the tmpfs, once; call it while the process
+// has a single thread. Aborts when the system refuses.
 void enter_private_sysfs();
 
 // Replaces whatever board stood in /sys/class/leds by `layout`. Nothing may

@@ -69,8 +69,37 @@ std::string attribute_path(int record, int channel, const char *attribute)
            "/" + attribute;
 }
 
+board_layout &board_layout::add_led(const std::string &name, const std::string &channels)
+{
+    int record = 0;
+    while (record < 21 && name != record_names[record])
+        ++record;
+    if (record == 21)
+        fail("no such LED", name);
+    static const char letters[] = "rgb";
+    for (char c : channels) {
+        const char *at = c ? strchr(letters, c) : nullptr;
+        if (!at)
+            fail("channels are r, g and b, not", channels);
+        files[record][at - letters] = kernel_led_files{};
+    }
+    return *this;
+}
+
+board_layout board_layout::full()
+{
+    board_layout layout;
+    for (const char *name : record_names)
+        layout.add_led(name);
+    return layout;
+}
+
 void enter_private_sysfs()
 {
+    static bool entered = false;
+    if (entered)
+        return;
+    entered = true;
     const uid_t uid = getuid();
     const gid_t gid = getgid();
     if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
