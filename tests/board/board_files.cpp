@@ -70,3 +70,17 @@ std::string trace_text()
     text << in.rdbuf();
     return text.str();
 }
+
+std::vector<std::string> new_writes()
+{
+    static size_t seen = 0;
+    std::istringstream lines(trace_text());
+    std::vector<std::string> writes;
+    size_t index = 0;
+    for (std::string line; std::getline(lines, line); ++index) {
+        if (index >= seen)
+            writes.push_back(line.substr(line.find(' ') + 1));
+    }
+    seen = index;
+    return writes;
+}

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 // Plain file operations on the board at /sys/class/leds, each giving the
 // byte count or -errno, so that a table of cases can hold either.
@@ -17,3 +18,5 @@ std::string contents(const std::string &path);
 
 // The lines of the board's trace so far.
 std::string trace_text();
+// The trace lines written since the last call, without their times.
+std::vector<std::string> new_writes();

@@ -35,21 +35,6 @@ protected:
     {
         return contents(attribute_path(led, "trigger"));
     }
-
-    // The trace lines written since the last call, without their times.
-    static std::vector<std::string> new_writes()
-    {
-        static size_t seen = 0;
-        std::istringstream lines(trace_text());
-        std::vector<std::string> writes;
-        size_t index = 0;
-        for (std::string line; std::getline(lines, line); ++index) {
-            if (index >= seen)
-                writes.push_back(line.substr(line.find(' ') + 1));
-        }
-        seen = index;
-        return writes;
-    }
 };
 
 TEST_F(plugin_on_demo, init_finds_the_board_as_described_and_writes_nothing)

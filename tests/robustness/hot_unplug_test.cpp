@@ -20,21 +20,6 @@ void ledsim(const std::string &arguments)
     ASSERT_EQ(system((std::string(LEDSIM_PATH) + " " + arguments).c_str()), 0) << arguments;
 }
 
-// The board's trace lines since the last call, without their times.
-std::vector<std::string> new_writes()
-{
-    static size_t seen = 0;
-    std::istringstream lines(trace_text());
-    std::vector<std::string> writes;
-    size_t index = 0;
-    for (std::string line; std::getline(lines, line); ++index) {
-        if (index >= seen)
-            writes.push_back(line.substr(line.find(' ') + 1));
-    }
-    seen = index;
-    return writes;
-}
-
 int led_files_open()
 {
     int count = 0;
