@@ -2,6 +2,7 @@
 // blocks it takes. The budget is a write per channel it changes, and no
 // allocation but a trigger name the host has not given before.
 #include "allocation_counter.h"
+#include "led_ids.h"
 #include "led_plugin.h"
 #include "private_sysfs.h"
 #include "syscall_counter.h"
@@ -9,19 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-enum : int {
-    STATUS = 1,
-    POWER = 2,
-    NETWORK = 3,
-    WIRELESS = 4,
-    TALLY = 6,
-    DUMMY = 9,
-    SATA = 19,
-    STATUS2 = 20,
-    STATUS_ALONE = 21,
-    STATUS2_ALIAS = 22,
-};
 
 // Channels: status 2, status2 3, power 3, network 3, wireless 2, tally 1,
 // sata 1.

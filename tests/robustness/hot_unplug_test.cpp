@@ -1,6 +1,7 @@
 // LEDs unplugged while the plug-in holds their files. Runs inside
 // "ledsim run" on hot_unplug.ini.
 #include "board_files.h"
+#include "led_ids.h"
 #include "led_plugin.h"
 #include "syslog_capture.h"
 
@@ -12,8 +13,6 @@
 #include <vector>
 
 namespace {
-
-enum : int { STATUS = 1, POWER = 2, NETWORK = 3, STATUS_ALONE = 21 };
 
 void ledsim(const std::string &arguments)
 {

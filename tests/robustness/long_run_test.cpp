@@ -1,5 +1,6 @@
 // The plug-in lives as long as the host service: many starts and stops and
 // a long stream of operations must leave no descriptor and no heap behind.
+#include "led_ids.h"
 #include "led_plugin.h"
 #include "private_sysfs.h"
 #include "syslog_capture.h"
@@ -43,8 +44,6 @@ size_t heap_in_use()
     return mallinfo2().uordblks;
 #endif
 }
-
-enum : int { STATUS = 1, POWER = 2, NETWORK = 3, WIRELESS = 4, BATTERY = 10, SD = 13 };
 
 // Working LEDs and each kind of fault that leaves an LED partly held.
 board_layout mixed_board()

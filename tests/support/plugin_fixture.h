@@ -1,28 +1,13 @@
 #pragma once
 
 #include "fake_board.h"
+#include "led_ids.h"
 #include "led_plugin.h"
 #include "syslog_capture.h"
 #include "write_journal.h"
 
 #include <gtest/gtest.h>
 #include <syslog.h>
-
-// Record indexes the tests name.
-enum : int {
-    DEFAULT = 0,
-    STATUS = 1,
-    POWER = 2,
-    NETWORK = 3,
-    WIRELESS = 4,
-    TALLY = 6,
-    DUMMY = 9,
-    BATTERY = 10,
-    SATA = 19,
-    STATUS2 = 20,
-    STATUS_ALONE = 21,
-    STATUS2_ALIAS = 22,
-};
 
 inline std::string sys_path(const std::string &kernel_led, const std::string &attribute)
 {
