@@ -43,7 +43,8 @@ LED_EXPORT int plugin_set_action(int id, int code)
     if (!led_present(record))
         return 0;
 
-    // A power LED without green shows green's "off" and "red" as a dark LED.
+    // Without a green channel the power LED takes off and red as green,
+    // which it cannot light: it stays dark, remembered as green.
     if (id == LED_POWER && !record.green_exist && (code == 1 || code == 3))
         code = 2;
     const uint8_t mask = code_mask(code);
