@@ -12,7 +12,7 @@ LED_EXPORT void plugin_set_global_brightness(unsigned int brightness)
     for (int index = 0; leds[index].name; ++index) {
         const led &record = leds[index];
         show_mask(index, record.color);
-        if (restore && record.trigger_active && record.trigger)
+        if (restore && record.trigger_active)
             write_masked_trigger(index, record.color, record.trigger);
     }
 }
