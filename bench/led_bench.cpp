@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
 // The plug-in's operations beside the usual ways of driving LEDs. Every
 // variant writes the same plain files on a private tmpfs, so the only
 // difference is how each one gets the value into the file.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
 // Drives the plug-in as shipped with call sequences on boards chosen by the
 // input, and checks its table after every call.
 #include "invariants.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
 /* The LED plug-in's interface for a host LED service.
  *
  * Call plugin_init() once after loading, then any operation one call at a

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The led_lib authors
 # Builds the benchmarks, runs them all in one run and prints a table of
 # medians, with each time as a multiple of the bare positioned writes to
 # the same number of held descriptors.

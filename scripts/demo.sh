@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The led_lib authors
 # The first look at the project on a fresh Debian 12 machine: installs what is
 # needed, builds into build/, and plays the example sequence through the host
 # tool on the simulated demonstration board, showing the panel after each

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The led_lib authors
 # Builds the fuzzer with clang in build-fuzz/ and fuzzes the plug-in.
 #   scripts/fuzz.sh [SECONDS [WORKERS]]     (default 60 seconds, 1 worker)
 # Workers share build-fuzz/corpus, where new inputs go (the seeds in

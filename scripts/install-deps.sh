@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The led_lib authors
 # Installs every Debian package that the build, the tools and the tests
 # need, as listed in scripts/deps/*.txt. Does nothing when all are present.
 set -euo pipefail
@@ -14,7 +16,6 @@ done
 echo "Installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-# No initrd for the kernel: the kernel test boots with an initramfs of its own.
-apt=(env DEBIAN_FRONTEND=noninteractive INITRD=No apt-get)
+apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
 "${sudo[@]}" "${apt[@]}" update -qq
 "${sudo[@]}" "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"

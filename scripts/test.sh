@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The led_lib authors
 # Sets up a fresh Debian 12 machine, builds the plug-in twice (plain, and
 # with AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test.
 set -euo pipefail

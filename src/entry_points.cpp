@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "led_table.h"
 
 // Hosts still call this; the green power LED needs no control of its own.

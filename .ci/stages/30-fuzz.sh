@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The led_lib authors
 # A minute of fuzzing on every submission, from the seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/../.."

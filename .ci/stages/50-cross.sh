@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The led_lib authors
 # Cross builds for arm64 and armhf with Debian's cross toolchains: each
 # library must be of its architecture and export exactly its ABI; the arm64
 # unit tests and the host tool run under qemu-user, the host tool on the

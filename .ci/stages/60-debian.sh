@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The led_lib authors
 # Builds the Debian packages, runs lintian on them, unpacks them into an
 # empty tree and uses them from there: the host tool on the simulated
 # board, a client built with the -dev package, the udev rule checked by

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The led_lib authors
 # Cross build for 64-bit ARM with Debian's cross compiler and the :arm64
 # multiarch -dev packages.
 set(CMAKE_SYSTEM_NAME Linux)

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The led_lib authors
 # Cross build for 32-bit ARM, hard float, with Debian's cross compiler and
 # the :armhf multiarch -dev packages.
 set(CMAKE_SYSTEM_NAME Linux)

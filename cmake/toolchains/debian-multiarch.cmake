@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The led_lib authors
 # Shared part of the Debian multiarch toolchains: the caller sets
 # LED_TARGET_TRIPLET and LED_TARGET_QEMU.
 set(CMAKE_C_COMPILER ${LED_TARGET_TRIPLET}-gcc)

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
 // ledsim's command line: a malformed board description is refused with its
 // line and the problem before anything is mounted or run, and "run" passes
 // on the command's exit status.

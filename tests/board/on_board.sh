@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The led_lib authors
 # Runs a test on a simulated board: on_board.sh LEDSIM BOARD TRACE TEST...
 # Exits 77 (skipped) when this machine cannot serve one: the board needs
 # /dev/fuse and, unless run as root, unprivileged user namespaces.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
 // The shipped plug-in, unmodified, driving the demonstration board.
 // Runs inside "ledsim run" on boards/demo.ini.
 #include "board_files.h"

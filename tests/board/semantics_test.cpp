@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
 // The board's kernel LED class semantics, through ordinary file
 // operations. Runs inside "ledsim run" on semantics.ini.
 #include "board_files.h"

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The led_lib authors
 # A user without any privilege runs a command on the demonstration board:
 # unprivileged_run.sh LEDSIM BOARD. As root it tries as "nobody". Exits 77
 # (skipped) when this machine gives that user no FUSE or no user namespaces.

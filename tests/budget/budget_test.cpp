@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
 // What each operation costs, counted: the system calls it makes and the heap
 // blocks it takes. The budget is a write per channel it changes, and no
 // allocation but a trigger name the host has not given before.

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The led_lib authors
 # Builds the kernel's user-space LED driver (drivers/leds/uleds.c), which
 # the distribution's kernel leaves out, as an out-of-tree module for the
 # given kernel release. Usage: build_uleds.sh RELEASE OUT_DIR

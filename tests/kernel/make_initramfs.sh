@@ -1,11 +1,13 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The led_lib authors
 # Packs the guest's whole root file system: busybox, the LED trigger modules
 # in load order, uleds.ko, the init script, and programs with every shared
 # library that ldd lists for them.
-# Usage: make_initramfs.sh RELEASE ULEDS_KO INIT OUT.cpio.gz [SOURCE=GUEST_PATH ...]
+# Usage: make_initramfs.sh KERNEL_ROOT RELEASE ULEDS_KO INIT OUT.cpio.gz [SOURCE=GUEST_PATH ...]
 set -euo pipefail
-release=$1 uleds=$2 init=$3 out=$4
-shift 4
+kernel_root=$1 release=$2 uleds=$3 init=$4 out=$5
+shift 5
 
 root=$(mktemp -d "$(dirname "$out")/root.XXXXXX")
 trap 'rm -rf "$root"' EXIT
@@ -20,7 +22,7 @@ install -m 755 "$init" "$root/init"
 # The order modprobe would load them in, dependencies first.
 : >"$root/modules/order"
 for module in ledtrig-timer ledtrig-heartbeat ledtrig-oneshot; do
-    modprobe -S "$release" --show-depends "$module" | while read -r verb path _; do
+    modprobe -d "$kernel_root" -S "$release" --show-depends "$module" | while read -r verb path _; do
         [ "$verb" = insmod ] || continue
         name=$(basename "$path")
         grep -qx "$name" "$root/modules/order" && continue

@@ -1,10 +1,13 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The led_lib authors
 # Boots the distribution's kernel in qemu with an initramfs that holds the
 # given programs, and turns the guest's closing "N passed, M failed" line
-# into the exit status. Exit 77 (skip) when qemu or a kernel is missing.
+# into the exit status. Exit 77 (skip) when qemu is missing.
 # Usage: run_in_qemu.sh WORK_DIR SOURCE=GUEST_PATH ...
 # Environment: LED_QEMU_ACCEL (default tcg: KVM hangs on some hosts),
-# LED_QEMU_TIME_LIMIT in seconds (default 300).
+# LED_QEMU_TIME_LIMIT in seconds (default 300), LED_KERNEL_CACHE (where the
+# unpacked kernel is kept; default WORK_DIR/kernels).
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 work=$1
@@ -12,23 +15,14 @@ shift
 
 qemu=$(command -v qemu-system-x86_64 || true)
 [ -n "$qemu" ] || { echo "SKIP: qemu-system-x86_64 not installed (package qemu-system-x86)"; exit 77; }
-# The kernel of Debian's linux-image-amd64, else the newest one installed
-# with its modules; a host may have others (a cloud kernel) beside it.
-release=$(dpkg-query -W -f='${Depends}' linux-image-amd64 2>/dev/null |
-    sed -n 's/^linux-image-\([^ ,]*\).*/\1/p')
-if [ -z "$release" ] || [ ! -r "/boot/vmlinuz-$release" ]; then
-    release=
-    for image in $(ls /boot/vmlinuz-* 2>/dev/null | sort -V); do
-        candidate=${image#/boot/vmlinuz-}
-        [ -r "$image" ] && [ -d "/lib/modules/$candidate/kernel" ] && release=$candidate
-    done
-fi
-[ -n "$release" ] || { echo "SKIP: no readable /boot/vmlinuz-* (package linux-image-amd64)"; exit 77; }
+# Debian's stock kernel, unpacked into a cache of the work directory.
+kernel_root=$("$here/fetch_kernel.sh" amd64 "${LED_KERNEL_CACHE:-$work/kernels}")
+release=$(basename "$(ls -d "$kernel_root"/lib/modules/* | sort -V | tail -n 1)")
 echo "kernel $release"
 
 mkdir -p "$work"
 "$here/build_uleds.sh" "$release" "$work/uleds-$release" >/dev/null
-"$here/make_initramfs.sh" "$release" "$work/uleds-$release/uleds.ko" "$here/init" \
+"$here/make_initramfs.sh" "$kernel_root" "$release" "$work/uleds-$release/uleds.ko" "$here/init" \
     "$work/initramfs.cpio.gz" "$@"
 
 console=$work/console.log
@@ -36,7 +30,7 @@ time_limit=${LED_QEMU_TIME_LIMIT:-300}
 status=0
 timeout "$time_limit" "$qemu" -machine "accel=${LED_QEMU_ACCEL:-tcg}" -m 512 \
     -smp 1 -display none -monitor none -serial stdio -no-reboot \
-    -kernel "/boot/vmlinuz-$release" -initrd "$work/initramfs.cpio.gz" \
+    -kernel "$kernel_root/boot/vmlinuz-$release" -initrd "$work/initramfs.cpio.gz" \
     -append "console=ttyS0 quiet panic=-1 oops=panic" </dev/null | tr -d '\r' | tee "$console" ||
     status=${PIPESTATUS[0]}
 

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The led_lib authors
 # Builds the project as a distribution recipe would (prefix /usr, libdir
 # lib, installed with DESTDIR), then checks the staged files: what a
 # dependent recipe sees through pkg-config must work from the staging

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The led_lib authors
 # Checks a udev rule with udevadm: it must parse without complaint and, for
 # an LED class device that appears, run the commands that hand its
 # brightness and trigger to group "leds". The device is a umockdev one, and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
 // Every kind of file failure at every channel position of one LED: what is
 // logged, what the LED still gets, and that the LED after it in the table
 // is served as if nothing had happened.

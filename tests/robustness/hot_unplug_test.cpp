@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
 // LEDs unplugged while the plug-in holds their files. Runs inside
 // "ledsim run" on hot_unplug.ini.
 #include "board_files.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
 // The plug-in lives as long as the host service: many starts and stops and
 // a long stream of operations must leave no descriptor and no heap behind.
 #include "led_ids.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
 #pragma once
 
 // The host's LED identifiers that the tests name: record indexes, and the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
 /* A library that looks like the plug-in but lacks plugin_exit and
  * plugin_set_trigger: the host must refuse it, naming both. */
 void plugin_init(void);

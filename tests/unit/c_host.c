@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
 /* A plain C host: the public header must compile as C and link as is. */
 #include "led_plugin.h"
 

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The led_lib authors
 # The library's defined dynamic symbols must be exactly the version
 # script's global list.
 set -eu

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
 // ledhost: a host LED service to drive the LED plug-in by hand or by script.
 #include "command.h"
 #include "plugin.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
 // ledsim: a simulated LED board. Serves the kernel's LED class from a
 // board description, so that a host and the plug-in run without hardware.
 #include "board_file.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
 #define FUSE_USE_VERSION 35
 #include "run.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
 // Runs the host tool with the plug-in on LEDs that the kernel itself
 // creates, and checks what the kernel holds after each run: the brightness
 // its LED core gave each LED and the trigger each LED's trigger file shows.
