@@ -21,7 +21,7 @@ install -m 755 "$init" "$root/init"
 
 # The order modprobe would load them in, dependencies first.
 : >"$root/modules/order"
-for module in ledtrig-timer ledtrig-heartbeat ledtrig-oneshot; do
+for module in ledtrig-timer ledtrig-heartbeat ledtrig-oneshot ledtrig-default-on ledtrig-pattern; do
     modprobe -d "$kernel_root" -S "$release" --show-depends "$module" | while read -r verb path _; do
         [ "$verb" = insmod ] || continue
         name=$(basename "$path")

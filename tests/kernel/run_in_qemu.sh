@@ -5,6 +5,7 @@
 # given programs, and turns the guest's closing "N passed, M failed" line
 # into the exit status. Exit 77 (skip) when qemu is missing.
 # Usage: run_in_qemu.sh WORK_DIR SOURCE=GUEST_PATH ...
+# One SOURCE must go to /guest/entry: init runs it.
 # Environment: LED_QEMU_ACCEL (default tcg: KVM hangs on some hosts),
 # LED_QEMU_TIME_LIMIT in seconds (default 300), LED_KERNEL_CACHE (where the
 # unpacked kernel is kept; default WORK_DIR/kernels).
