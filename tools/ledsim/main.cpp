@@ -4,10 +4,14 @@
 // board description, so that a host and the plug-in run without hardware.
 #include "board_file.h"
 #include "control.h"
+#include "recording.h"
 #include "run.h"
+#include "timeline_diff.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <glib.h>
 
 namespace {
 
@@ -22,7 +26,11 @@ const char *const USAGE =
     "  ledsim unplug LED\n"
     "  ledsim plug LED\n"
     "      Inside \"ledsim run\": remove an LED (a kernel LED such as power:red,\n"
-    "      or all channels of power) or add it back.\n";
+    "      or all channels of power) or add it back.\n"
+    "  ledsim diff EXPECTED ACTUAL [--tolerance MS] [--only LED...]\n"
+    "      Compare two recordings: exit 0 when every LED showed the same, 1 with\n"
+    "      the first difference of each LED that did not, 2 on bad input.\n"
+    "      Times may differ by MS (default 50) milliseconds.\n";
 
 int usage_error()
 {
@@ -70,6 +78,67 @@ int check_command(const char *path)
     return 0;
 }
 
+// Recordings of different boards cannot be compared LED by LED.
+bool same_board(const recording &a, const recording &b)
+{
+    if (a.board != b.board || a.leds != b.leds || a.led_channels != b.led_channels) {
+        fprintf(stderr, "ledsim: %s and %s are recordings of different boards (%s and %s)\n",
+                a.path.c_str(), b.path.c_str(), a.board.c_str(), b.board.c_str());
+        return false;
+    }
+    return true;
+}
+
+int diff_command(int argc, char **argv)
+{
+    std::vector<const char *> paths;
+    diff_options options;
+    bool in_only = false;
+    for (int i = 0; i < argc; ++i) {
+        const char *word = argv[i];
+        if (strcmp(word, "--tolerance") == 0 && i + 1 < argc) {
+            char *end = nullptr;
+            const long long ms = g_ascii_strtoll(argv[++i], &end, 10);
+            if (*argv[i] == '\0' || *end != '\0' || ms < 0 || ms > 3600000) {
+                fprintf(stderr, "ledsim: --tolerance wants milliseconds from 0 to 3600000\n");
+                return 2;
+            }
+            options.tolerance_ms = ms;
+            in_only = false;
+        } else if (strcmp(word, "--only") == 0) {
+            in_only = true;
+        } else if (word[0] == '-') {
+            fprintf(stderr, "ledsim: diff: unknown option %s\n", word);
+            return usage_error();
+        } else if (in_only) {
+            options.only.emplace_back(word);
+        } else {
+            paths.push_back(word);
+        }
+    }
+    if (paths.size() != 2)
+        return usage_error();
+    recording expected, actual;
+    std::string problem;
+    if (!read_recording(paths[0], expected, problem) ||
+        !read_recording(paths[1], actual, problem)) {
+        fprintf(stderr, "ledsim: %s\n", problem.c_str());
+        return 2;
+    }
+    if (!same_board(expected, actual))
+        return 2;
+    for (const std::string &led : options.only) {
+        if (std::find(expected.leds.begin(), expected.leds.end(), led) == expected.leds.end()) {
+            fprintf(stderr, "ledsim: %s has no LED %s\n", expected.path.c_str(), led.c_str());
+            return 2;
+        }
+    }
+    const std::vector<std::string> report = diff_recordings(expected, actual, options);
+    for (const std::string &difference : report)
+        printf("%s\n", difference.c_str());
+    return report.empty() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -79,6 +148,8 @@ int main(int argc, char **argv)
     const char *verb = argv[1];
     if (strcmp(verb, "run") == 0)
         return run_command(argc - 2, argv + 2);
+    if (strcmp(verb, "diff") == 0)
+        return diff_command(argc - 2, argv + 2);
     if (strcmp(verb, "check") == 0 && argc == 3)
         return check_command(argv[2]);
     if ((strcmp(verb, "plug") == 0 || strcmp(verb, "unplug") == 0) && argc == 3)

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// A recording: what every logical LED of a board showed while one command
+// ran, one change a line, so that a golden copy reads and diffs well in a
+// code review (docs/recordings.md):
+//   ledsim-recording 1
+//   board demo.ini
+//   led power red/255 green/255 blue/255
+//   0 power colour #00ff00
+//   120 status trigger timer
+//   120 status colour #0000ff kernel
+//   end 2000
+// Times are milliseconds since the command started.
+
+constexpr int RECORDING_VERSION = 1;
+
+struct recorded_change {
+    long long at_ms = 0;
+    std::string led;
+    bool is_trigger = false; // else a colour
+    uint32_t colour = 0;     // 0xRRGGBB
+    std::string trigger;     // "none" when no channel has one
+    bool by_kernel = false;  // a trigger's edge, not a write
+    int line = 0;
+};
+
+struct recording {
+    std::string path;
+    std::string board;
+    std::vector<std::string> leds;         // logical LED names, in board order
+    std::vector<std::string> led_channels; // each LED's "red/255 green/255 blue/255"
+    std::vector<recorded_change> changes;  // in time order
+    long long end_ms = 0;
+};
+
+// On a file that is no complete recording of this version, returns false
+// with `problem` as "FILE:LINE: what is wrong".
+bool read_recording(const char *path, recording &r, std::string &problem);
+
+// One kernel LED of the board being recorded.
+struct recorded_channel {
+    std::string name; // "power:red"
+    unsigned long max_brightness;
+};
+
+// Turns what each kernel LED shows into what each logical LED shows
+// ("power" from power:red, power:green and power:blue, each scaled by its
+// maximum) and writes it. Changes of one LED less than a few milliseconds
+// apart are one change: the channels of a colour are written one after the
+// other, and nobody sees the colours between.
+class recorder {
+public:
+    recorder(std::string board_name, const std::vector<recorded_channel> &channels);
+    ~recorder();
+
+    bool open(const std::string &path, std::string &problem);
+    void shows(long long at_us, const std::string &channel, unsigned long brightness,
+               const std::string &trigger, bool by_kernel);
+    // Writes the end line; false with `problem` if anything failed to write.
+    bool finish(long long at_us, std::string &problem);
+
+private:
+    struct lamp {
+        std::string name;
+        std::vector<std::string> channel_names; // "red", "green", "blue" or "white"
+        std::vector<unsigned long> maxima;
+        std::vector<unsigned long> values;
+        std::vector<std::string> triggers;
+        uint32_t written_colour = 0;
+        std::string written_trigger = "none";
+        bool pending = false;
+        long long pending_ms = 0;
+        bool pending_by_kernel = false;
+    };
+
+    void flush_older_than(long long at_ms);
+    void flush(lamp &l);
+    void put_line(const std::string &text);
+
+    std::string board_name_;
+    std::vector<lamp> lamps_;
+    FILE *out_ = nullptr;
+    std::string path_;
+    bool failed_ = false;
+};
