@@ -271,6 +271,25 @@ void triggers_and_dimming(rig &r)
     check_logged(r, "triggers and dimming log nothing", {});
 }
 
+// On an on/off LED every brightness below 255 scales to 0, and that 0
+// makes the kernel drop the LED's trigger.
+void dimming_an_on_off_led(rig &r)
+{
+    const std::string triggered = "trigger 12 timer 3, brightness 128";
+    run_ledhost(triggered);
+    check_triggers("brightness 128 writes 0 to mute, of maximum 1, and the kernel drops its timer",
+                   {{"mute:red", "none"}});
+    check_values(r, "mute is dark at 128", {{"mute:red", 0}});
+
+    run_ledhost(triggered + ", brightness 255");
+    check_triggers("back at 255 mute is lit again and gets its timer back",
+                   {{"mute:red", "timer"}});
+    check_blinking(r, "mute:red", 1);
+
+    run_ledhost("trigger 12 timer 3, set 12 1");
+    check_logged(r, "dimming an on/off LED logs nothing", {});
+}
+
 void unknown_triggers(rig &r)
 {
     check_printed(run_ledhost("network on"), "plugin_set_networkled_mode(1) = 1");
@@ -344,6 +363,7 @@ int main()
     start(r);
     colours(r);
     triggers_and_dimming(r);
+    dimming_an_on_off_led(r);
     unknown_triggers(r);
     hot_unplug(r);
     restart(r);
