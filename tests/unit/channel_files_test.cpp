@@ -130,6 +130,33 @@ TEST_F(channel_files, failed_trigger_open_is_informational_and_takes_trigger_sup
     EXPECT_EQ(board.open_files(), 3 + 6);
 }
 
+// The host's openlog decides the facility: each message carries its
+// priority alone. (The fixture checks that the log is never configured.)
+TEST_F(channel_files, every_message_is_logged_at_its_priority_alone)
+{
+    board.add_led("power").add_led("sata").add_led("battery", "r");
+    board.remove("sata:green", "trigger");
+    board.remove("battery:red", "max_brightness");
+    board.link_to_dev_full("power:red", "brightness");
+    plugin_init();
+    plugin_set_action(POWER, 0);
+    plugin_set_action(TALLY, 0);
+    plugin_set_action(WIRELESS, 0);
+    plugin_set_trigger(SATA, "timer", 0);
+    plugin_set_trigger(POWER, nullptr, 0);
+    plugin_set_action(-1, 0);
+    plugin_set_networkled_mode(1);
+
+    int informational = 0;
+    for (const log_line &line : logged()) {
+        SCOPED_TRACE(line.text);
+        EXPECT_TRUE(line.priority == LOG_ERR || line.priority == LOG_INFO) << line.priority;
+        informational += line.priority == LOG_INFO;
+    }
+    EXPECT_EQ(logged().size(), 12u); // from plugin_init, led_present, the operations, a write
+    EXPECT_EQ(informational, 1);
+}
+
 struct max_case {
     const char *text;
     int expected;
