@@ -286,7 +286,7 @@ void dimming_an_on_off_led(rig &r)
                    {{"mute:red", "timer"}});
     check_blinking(r, "mute:red", 1);
 
-    run_ledhost("trigger 12 timer 3, set 12 1");
+    run_ledhost("trigger 12 timer 3, set 12 1"); // taken back, dark, for what follows
     check_logged(r, "dimming an on/off LED logs nothing", {});
 }
 
