@@ -73,7 +73,9 @@ for page in "$root"/usr/share/man/man1/ledhost.1.gz "$root"/usr/share/man/man1/l
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || { echo "$page: $warnings"; exit 1; }
 done
-echo "installed: manual pages ledhost(1), ledsim(1), led_plugin(3)"
+[ "$(readlink -f "$root/usr/share/man/man3/plugin_init.3.gz")" = "$root/usr/share/man/man3/led_plugin.3.gz" ] || {
+    echo "plugin_init(3) does not lead to led_plugin(3)"; exit 1; }
+echo "installed: manual pages ledhost(1), ledsim(1), led_plugin(3) and a link for each function"
 
 tests/packaging/check_udev_rule.sh "$root/lib/udev/rules.d/60-led-lib-udev.rules"
 tests/packaging/check_udev_postinst.sh "$work"/led-lib-udev_*.deb
