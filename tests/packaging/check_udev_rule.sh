@@ -4,10 +4,10 @@
 # Checks the udev rule with udevadm test on umockdev LED class devices: it
 # must parse without complaint, hand brightness and trigger of each channel
 # of the plug-in's LEDs to group "leds" (brightness alone where an LED has
-# no trigger file) and make it a systemd device unit, and do nothing for
-# any other LED. /etc/udev/rules.d
-# and /run are private to a mount namespace, so the machine's udev is not
-# touched.
+# no trigger file) and make it a systemd device unit, on "add" and again on
+# "change" but not on "remove", and do nothing for any other LED.
+# /etc/udev/rules.d and /run are private to a mount namespace, so the
+# machine's udev is not touched.
 #   check_udev_rule.sh RULE
 set -euo pipefail
 rule=$(realpath "$1")
@@ -29,6 +29,7 @@ no_trigger=(tally:red tally:green tally:blue mute:blue)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Cases: an LED and an event, and what the rule must run for it.
 declare -A expected=()
 devices=()
 for name in "${ours[@]}"; do
@@ -36,15 +37,19 @@ for name in "${ours[@]}"; do
         led=$name:$channel
         files="/sys/devices/platform/leds/leds/$led/brightness"
         [[ " ${no_trigger[*]} " == *" $led "* ]] || files+=" /sys/devices/platform/leds/leds/$led/trigger"
-        expected[$led]="run: '/bin/chgrp leds $files'
+        expected["$led add"]="run: '/bin/chgrp leds $files'
 run: '/bin/chmod g+w $files'"
         devices+=("$led")
     done
 done
 for led in "${foreign[@]}"; do
-    expected[$led]=""
+    expected["$led add"]=""
     devices+=("$led")
 done
+# "udevadm trigger" sends change: the same again; a removed LED gets nothing.
+expected["power:red change"]=${expected["power:red add"]}
+expected["tally:red change"]=${expected["tally:red add"]}
+expected["power:red remove"]=""
 
 # One umockdev description with every device.
 for led in "${devices[@]}"; do
@@ -59,28 +64,30 @@ cp "$rule" /etc/udev/rules.d/
 installed=/etc/udev/rules.d/$(basename "$rule")
 mkdir "$work/out"
 umockdev-run -d "$work/leds.umockdev" -- bash -c '
-    for led in "${@:2}"; do
-        udevadm test --action=add "/sys/class/leds/$led" >"$1/$led" 2>&1 || true
-    done' _ "$work/out" "${devices[@]}"
+    for case in "${@:2}"; do
+        udevadm test --action="${case#* }" "/sys/class/leds/${case% *}" >"$1/$case" 2>&1 || true
+    done' _ "$work/out" "${!expected[@]}"
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 if grep -h "^$installed:" "$work/out/"*; then
     fail "udevadm rejects parts of $(basename "$rule")"
 fi
-for led in "${devices[@]}"; do
-    out=$work/out/$led
-    grep -q "^DEVPATH=/devices/platform/leds/leds/$led\$" "$out" || { fail "$led: udevadm did not see the device"; continue; }
+for case in "${!expected[@]}"; do
+    led=${case% *}
+    out=$work/out/$case
+    grep -q "^DEVPATH=/devices/platform/leds/leds/$led\$" "$out" || { fail "$case: udevadm did not see the device"; continue; }
     run=$(grep '^run:' "$out" || true)
-    [ "$run" = "${expected[$led]}" ] || fail "$led runs
+    [ "$run" = "${expected[$case]}" ] || fail "$case runs
 ${run:-nothing}
 instead of
-${expected[$led]:-nothing}"
+${expected[$case]:-nothing}"
     # Ours, and only ours, become device units a host service can wait for.
     alias=$(grep '^SYSTEMD_ALIAS=' "$out" || true)
-    want=${expected[$led]:+SYSTEMD_ALIAS=/sys/subsystem/leds/devices/$led}
-    [ "$alias" = "$want" ] || fail "$led has alias '${alias}' instead of '$want'"
+    want=${expected[$case]:+SYSTEMD_ALIAS=/sys/subsystem/leds/devices/$led}
+    [ "$alias" = "$want" ] || fail "$case has alias '${alias}' instead of '$want'"
 done
 [ "$failures" -eq 0 ] || exit 1
 echo "udev rule $(basename "$rule"): parses; the ${#ours[@]} LEDs' channels get group leds," \
-    "${#no_trigger[@]} without trigger their brightness alone; ${#foreign[@]} foreign LEDs get nothing"
+    "${#no_trigger[@]} without trigger their brightness alone, again on change, not on remove;" \
+    "${#foreign[@]} foreign LEDs get nothing"
