@@ -21,7 +21,9 @@ cmake --build "$build" >/dev/null
 DESTDIR=$stage cmake --install "$build" >/dev/null
 
 for f in usr/lib/libled_lib.so.1.0.0 usr/lib/libled_lib.so.1 usr/lib/libled_lib.so \
-    usr/include/led_plugin.h usr/lib/pkgconfig/led_lib.pc; do
+    usr/include/led_plugin.h usr/lib/pkgconfig/led_lib.pc \
+    usr/share/man/man3/led_plugin.3 usr/share/man/man3/plugin_init.3 usr/share/man/man1/ledhost.1 \
+    usr/share/man/man1/ledsim.1; do
     [ -e "$stage/$f" ] || fail "not installed: /$f"
 done
 readelf -d "$stage/usr/lib/libled_lib.so.1.0.0" | grep -q 'SONAME.*\[libled_lib\.so\.1\]' ||
