@@ -46,7 +46,7 @@ check_library() {
     if [ "$arch" = armhf ]; then
         readelf -h "$library" | grep -q 'hard-float ABI' || { echo "$library: not hard float"; exit 1; }
     fi
-    tests/unit/check_exported_symbols.sh "$library" src/libled_lib.map
+    tests/unit/check_exported_symbols.sh "$library"
 }
 
 cross_build() {
