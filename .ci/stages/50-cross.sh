@@ -4,9 +4,10 @@
 # Cross builds for arm64 and armhf with Debian's cross toolchains: each
 # library must be of its architecture and export exactly its ABI; the arm64
 # unit tests and the host tool run under qemu-user, the host tool on the
-# simulated board. armhf builds the library alone: the test support's
+# simulated board. armhf has GLib alone for the target (the test support's
 # pwrite64 interposer and the simulated board's libfuse3 both assume a
-# 64-bit off_t.
+# 64-bit off_t), and is configured without options that switch parts off:
+# the tools and the tests must leave themselves out, the library still build.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -55,8 +56,6 @@ cross_build() {
         unpack_umockdev "$arch" "$PWD/$build/umockdev"
         # The unit tests alone: the other suites need namespaces, FUSE or a kernel.
         options+=(-DLED_EXTRA_PKG_CONFIG_PATH="$PWD/$build/umockdev/pkgconfig" -DLED_TEST_SUITES=)
-    else
-        options+=(-DLED_BUILD_TESTS=OFF -DLED_BUILD_TOOLS=OFF)
     fi
     cmake -S . -B "$build" -G Ninja -DLED_WERROR=ON \
         -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/${triplet[$arch]}.cmake" "${options[@]}"
