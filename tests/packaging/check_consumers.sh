@@ -38,10 +38,13 @@ install_case() {
         fail "$name: the CMake consumer does not build against the install"
     fi
 
-    local pc_consumer=$work/$name/pkg-config-consumer flags
-    if flags=$(PKG_CONFIG_LIBDIR=$libdir/pkgconfig pkg-config --cflags --libs led_lib) &&
-        # shellcheck disable=SC2086 # pkg-config prints separate words
-        "$cc" -Werror -o "$pc_consumer" "$consumer_dir/consumer.c" $flags; then
+    local pc_consumer=$work/$name/pkg-config-consumer output flags=()
+    if ! output=$(PKG_CONFIG_LIBDIR=$libdir/pkgconfig pkg-config --cflags --libs led_lib); then
+        fail "$name: pkg-config does not find led_lib in $libdir/pkgconfig"
+        return
+    fi
+    read -ra flags <<<"$output"
+    if "$cc" -Werror -o "$pc_consumer" "$consumer_dir/consumer.c" "${flags[@]}"; then
         LD_LIBRARY_PATH=$libdir "$pc_consumer" || fail "$name: the pkg-config consumer does not run"
     else
         fail "$name: the pkg-config consumer does not build: led_lib.pc says"
