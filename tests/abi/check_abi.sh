@@ -13,7 +13,8 @@ headers=$2
 baseline=$3
 mode=${4:-compare}
 
-if ! readelf -S "$library" | grep -q '\.debug_info'; then
+sections=$(readelf -S "$library")
+if ! grep -q '\.debug_info' <<<"$sections"; then
     echo "$library has no debug information, so no types to compare:" \
         "build with CMAKE_BUILD_TYPE RelWithDebInfo or Debug"
     exit 77
