@@ -34,6 +34,10 @@ if [ "$mode" = --update ]; then
     echo "wrote $baseline"
     exit 0
 fi
+if [ ! -e "$baseline" ]; then
+    echo "no baseline $baseline: see docs/packaging.md for writing one with --update"
+    exit 1
+fi
 if report=$(abidiff "$baseline" "$current"); then
     echo "ABI of $(basename "$library") equals $baseline"
     exit 0
