@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh demo
-cmake -S . -B build -G Ninja -DLED_WERROR=ON -DLED_BUILD_TESTS=OFF
+cmake -S . -B build -G Ninja -DLED_WERROR=ON -DBUILD_TESTING=OFF
 cmake --build build -j "$(nproc)" --target ledhost ledsim
 
 trace=$(mktemp)

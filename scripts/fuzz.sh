@@ -14,7 +14,7 @@ seconds=${1:-60}
 workers=${2:-1}
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DLED_WERROR=ON -DLED_BUILD_FUZZ=ON \
-    -DLED_BUILD_TESTS=OFF -DLED_BUILD_TOOLS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    -DBUILD_TESTING=OFF -DLED_BUILD_TOOLS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz --target led_fuzzer
 
 cd build-fuzz

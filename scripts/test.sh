@@ -12,7 +12,7 @@ scripts/install-deps.sh
 jobs=$(nproc)
 
 # Tests on explicitly: scripts/demo.sh configures build/ without them.
-cmake -S . -B build -G Ninja -DLED_WERROR=ON -DLED_BUILD_TESTS=ON
+cmake -S . -B build -G Ninja -DLED_WERROR=ON -DBUILD_TESTING=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure --timeout 600 -j "$jobs"
 # The plug-in's own tests and the robustness suite once more under valgrind:
