@@ -25,7 +25,7 @@ rm -rf "$work"
 for entry in "${cases[@]}"; do
     IFS='|' read -r name script files expected <<<"$entry"
     rm -rf "$copy" && mkdir -p "$copy"
-    cp -r "$source_dir/CMakeLists.txt" "$source_dir/src" "$source_dir/include" "$copy/"
+    cp -r "$source_dir/CMakeLists.txt" "$source_dir/src" "$source_dir/include" "$source_dir/man" "$copy/"
     if [ -n "$script" ]; then
         # shellcheck disable=SC2086 # a list of files
         (cd "$copy" && sed -i "$script" $files)
