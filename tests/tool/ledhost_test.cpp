@@ -5,6 +5,7 @@
 #include <gio/gio.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <json-glib/json-glib.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -500,6 +501,141 @@ TEST_F(loading, the_plugin_is_found_beside_the_build_or_by_soname_and_checked)
         EXPECT_EQ(result.out, c.out);
         EXPECT_TRUE(contains(result.err, c.err)) << result.err;
     }
+}
+
+// The logging plug-in informs in plugin_init (with an escape character and
+// a byte that is not UTF-8), warns in plugin_set_action and reports an
+// error in plugin_set_trigger; it touches no file.
+TEST(plugin_messages, are_shown_escaped_after_their_call_and_an_error_fails_the_run)
+{
+    const std::string started = "ledhost: started \\x1b[31mred \\xff\n";
+    const std::string warned = "ledhost: LED 2 colour 3 is a guess\n";
+    struct {
+        const char *name;
+        std::vector<std::string> words;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {"a warning",
+         {"set", "power", "red"},
+         0,
+         "plugin_set_action(2, 3) = 1\n",
+         started + warned},
+        {"quiet hides the informational message only",
+         {"-q", "set", "power", "red"},
+         0,
+         "plugin_set_action(2, 3) = 1\n",
+         warned},
+        {"an option after the commands",
+         {"set", "power", "red", "--quiet"},
+         0,
+         "plugin_set_action(2, 3) = 1\n",
+         warned},
+        {"an error",
+         {"trigger", "power", "timer", "red"},
+         1,
+         "plugin_set_trigger(2, \"timer\", 3)\n",
+         started + "ledhost: LED 2 cannot take timer for 3\n"
+                   "ledhost: plugin_set_trigger(2, \"timer\", 3) failed: it logged an error\n"},
+        {"after --, a word with a dash is a command's",
+         {"-q", "--", "trigger", "power", "-q", "red"},
+         1,
+         "plugin_set_trigger(2, \"-q\", 3)\n",
+         "ledhost: LED 2 cannot take -q for 3\n"
+         "ledhost: plugin_set_trigger(2, \"-q\", 3) failed: it logged an error\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> argv = {LEDHOST, "--plugin", LOGGING_PLUGIN};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        const outcome result = run_program(argv);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
+TEST(plugin_messages, every_json_record_is_valid_has_a_type_and_carries_its_messages)
+{
+    const outcome result = run_program({LEDHOST, "--plugin", LOGGING_PLUGIN, "--json", "set",
+                                        "power", "red,", "trigger", "power", "timer", "red"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "");
+    const auto lines = lines_of(result.out);
+    ASSERT_EQ(lines.size(), 3u) << result.out;
+    std::vector<std::string> types, texts, priorities, failed;
+    for (const std::string &line : lines) {
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(g_utf8_validate(line.data(), static_cast<gssize>(line.size()), nullptr));
+        JsonParser *parser = json_parser_new();
+        GError *error = nullptr;
+        ASSERT_TRUE(json_parser_load_from_data(parser, line.c_str(), -1, &error)) << error->message;
+        JsonObject *record = json_node_get_object(json_parser_get_root(parser));
+        types.push_back(json_object_get_string_member_with_default(record, "type", "none"));
+        if (json_object_has_member(record, "messages")) {
+            JsonArray *messages = json_object_get_array_member(record, "messages");
+            for (guint i = 0; i < json_array_get_length(messages); ++i) {
+                JsonObject *m = json_array_get_object_element(messages, i);
+                texts.push_back(json_object_get_string_member(m, "text"));
+                priorities.push_back(json_object_get_string_member(m, "priority"));
+            }
+            failed.push_back(json_object_get_boolean_member(record, "failed") ? "failed" : "done");
+        } else {
+            texts.push_back(json_object_get_string_member(record, "text"));
+            priorities.push_back(json_object_get_string_member(record, "priority"));
+        }
+        g_object_unref(parser);
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"message", "call", "call"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"started \x1b[31mred \\xff", "LED 2 colour 3 is a guess",
+                                        "LED 2 cannot take timer for 3"}));
+    EXPECT_EQ(priorities, (std::vector<std::string>{"info", "warning", "err"}));
+    EXPECT_EQ(failed, (std::vector<std::string>{"done", "failed"}));
+}
+
+TEST(command_line, versions_and_bad_options_name_the_program)
+{
+    const std::string version = LED_VERSION;
+    struct {
+        std::vector<std::string> argv;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {{LEDHOST, "--version"}, 0, "ledhost " + version + "\n", ""},
+        {{LEDHOST, "-V"}, 0, "ledhost " + version + "\n", ""},
+        {{LEDSIM, "--version"}, 0, "ledsim " + version + "\n", ""},
+        {{LEDSIM, "-V"}, 0, "ledsim " + version + "\n", ""},
+        {{LEDHOST, "--bogus", "panel"},
+         2,
+         "",
+         "ledhost: unknown option \"--bogus\"; try ledhost --help\n"},
+        {{LEDHOST, "panel", "-x"}, 2, "", "ledhost: unknown option \"-x\"; try ledhost --help\n"},
+        {{LEDHOST, "--json=yes", "panel"},
+         2,
+         "",
+         "ledhost: unknown option \"--json=yes\"; try ledhost --help\n"},
+        {{LEDHOST, "--\033[2J", "panel"},
+         2,
+         "",
+         "ledhost: unknown option \"--\\x1b[2J\"; try ledhost --help\n"},
+        {{LEDHOST, "--script"},
+         2,
+         "",
+         "ledhost: missing argument for \"--script\"; try ledhost --help\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.argv[1]);
+        const outcome result = run_program(c.argv);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+    }
+    const outcome bad_board_option =
+        run_program({LEDSIM, "run", "--bogus", TEST_BOARD, "--", "true"});
+    EXPECT_EQ(bad_board_option.status, 2);
+    EXPECT_EQ(bad_board_option.err.rfind("ledsim: unknown option \"--bogus\"\nUsage:", 0), 0u)
+        << bad_board_option.err;
 }
 
 } // namespace
