@@ -452,6 +452,15 @@ TEST_F(on_board, the_example_plays_on_the_demonstration_board)
     EXPECT_TRUE(contains(result.out, "global brightness")) << result.out;
 }
 
+TEST_F(on_board, the_example_host_in_c_lights_the_power_led)
+{
+    const outcome result = run({"env", std::string("LD_LIBRARY_PATH=") + PLUGIN_DIR, EXAMPLE_HOST});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "plugin_set_action(2, 3) = 1\n");
+    EXPECT_EQ(writes(), (std::vector<std::string>{"power:red/brightness \"255\" = 3",
+                                                  "power:green/brightness \"0\" = 1"}));
+}
+
 using loading = scratch_test;
 
 TEST_F(loading, the_plugin_is_found_beside_the_build_or_by_soname_and_checked)

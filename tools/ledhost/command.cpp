@@ -47,7 +47,7 @@ void check_word(const std::string &word)
         throw input_error("word " + quoted(word) + " holds a NUL byte");
     if (!g_utf8_validate(word.data(), static_cast<gssize>(word.size()), nullptr))
         throw input_error("word " + quoted(word) + " is not valid UTF-8");
-    for (const char *c = word.c_str(); *c; c = g_utf8_next_char(c)) {
+    for (const char *c = word.c_str(); *c; c = next_character(c)) {
         if (g_unichar_iscntrl(g_utf8_get_char(c)))
             throw input_error("word " + quoted(word) + " holds a control character");
     }
@@ -59,7 +59,7 @@ std::string parse_trigger(const std::string &word)
 {
     if (word.empty())
         throw input_error("empty trigger name");
-    for (const char *c = word.c_str(); *c; c = g_utf8_next_char(c)) {
+    for (const char *c = word.c_str(); *c; c = next_character(c)) {
         const gunichar character = g_utf8_get_char(c);
         if (g_unichar_isspace(character))
             throw input_error("trigger name " + quoted(word) + " holds white space");

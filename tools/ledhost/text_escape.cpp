@@ -58,7 +58,7 @@ bool walk_utf8(std::string_view text, size_t limit, on_valid valid, on_invalid i
             ++at;
             continue;
         }
-        const auto length = static_cast<size_t>(g_utf8_next_char(start) - start);
+        const auto length = static_cast<size_t>(next_character(start) - start);
         valid(start, length, c);
         at += length;
     }
@@ -95,4 +95,9 @@ std::string valid_utf8(std::string_view text)
 std::string quoted(std::string_view word)
 {
     return "\"" + escaped(word, QUOTED_LIMIT) + "\"";
+}
+
+const char *next_character(const char *c)
+{
+    return c + g_utf8_skip[static_cast<unsigned char>(*c)];
 }

@@ -18,3 +18,7 @@ std::string valid_utf8(std::string_view text);
 
 // A word in a message: in double quotes, escaped, at most its first 64 bytes.
 std::string quoted(std::string_view word);
+
+// The character after the one at `c`, in valid UTF-8 (GLib's macro casts
+// the const away).
+const char *next_character(const char *c);
