@@ -44,16 +44,17 @@ Commands:
           7 red+blue, 8 green+blue, 9 white)
 
 Separate commands with a "," word, or end a word with ",". In a script each
-line holds one command and "#" starts a comment; the whole script is checked
-before its first command runs.
+line holds one command and "#" starts a comment; the whole script is read
+and checked before its first command runs.
 
 Options (anywhere before a "--" word; after it every word is a command's,
 such as a trigger name that starts with "-"):
   --plugin PATH   the plug-in to load (default: the one built beside this
                   program, else the installed libled_lib.so.1)
-  --script FILE   read the commands from FILE, "-" for standard input
-  --json          print each call and the panel as one JSON document a line,
-                  the plug-in's messages in the record of their call
+  --script FILE   read the commands from FILE (at most 1 MiB), "-" for
+                  standard input
+  --json          print each call, the panel and the plug-in's messages as
+                  JSON, one record a line; each call's messages in its record
   -q, --quiet     hide the plug-in's informational messages
   -h, --help      show this help
   -V, --version   show the version
@@ -61,7 +62,8 @@ such as a trigger name that starts with "-"):
 Every plug-in call is printed with its arguments and result; the plug-in's
 log messages appear on standard error after the call that logged them.
 Exit status: 0 done; 1 the plug-in could not be loaded, or a call failed:
-it answered 0 or logged an error; 2 bad input (nothing was run).
+it answered 0 or logged an error (plugin_init and plugin_exit too);
+2 bad input (nothing was run).
 
 Examples:
   ledhost set power red
