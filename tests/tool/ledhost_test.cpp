@@ -632,6 +632,7 @@ TEST(command_line, versions_and_bad_options_name_the_program)
          2,
          "",
          "ledhost: missing argument for \"--script\"; try ledhost --help\n"},
+        {{LEDHOST, "--plugin", "", "panel"}, 2, "", "ledhost: empty plug-in path for --plugin\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.argv[1]);

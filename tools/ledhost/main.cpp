@@ -112,6 +112,9 @@ options parse_options(int argc, char **argv)
     for (int c; (c = getopt_long(argc, argv, ":hqV", long_options, nullptr)) != -1;) {
         switch (c) {
         case PLUGIN:
+            // Empty would mean the default plug-in.
+            if (!*optarg)
+                throw input_error("empty plug-in path for --plugin");
             o.plugin_path = optarg;
             break;
         case SCRIPT:
