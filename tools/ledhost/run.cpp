@@ -211,7 +211,7 @@ bool run_one(const plugin &p, const command &c, const output_style &style)
 bool run_commands(const plugin &led_plugin, const std::vector<command> &commands,
                   const output_style &style)
 {
-    take_log_messages(); // none of them the plug-in's
+    // What the plug-in logged while it was loaded counts for plugin_init.
     led_plugin.init();
     bool all_done = report_start_or_stop(style, "plugin_init");
     for (const command &c : commands) {
