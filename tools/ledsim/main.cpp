@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <glib.h>
 
 namespace {
 
@@ -22,12 +23,22 @@ const char *const USAGE =
     "  ledsim unplug LED\n"
     "  ledsim plug LED\n"
     "      Inside \"ledsim run\": remove an LED (a kernel LED such as power:red,\n"
-    "      or all channels of power) or add it back.\n";
+    "      or all channels of power) or add it back.\n"
+    "  ledsim --help | --version\n";
 
 int usage_error()
 {
     fputs(USAGE, stderr);
     return 2;
+}
+
+// Says which word was not understood, then how to call.
+int usage_error(const char *why, const char *word)
+{
+    gchar *shown = g_strescape(word, nullptr);
+    fprintf(stderr, "ledsim: %s \"%s\"\n", why, shown);
+    g_free(shown);
+    return usage_error();
 }
 
 // Options may stand before or after BOARD; the command starts after "--"
@@ -45,8 +56,10 @@ int run_command(int argc, char **argv)
             options.trace_path = argv[++i];
         else if (strncmp(argv[i], "--trace=", 8) == 0)
             options.trace_path = argv[i] + 8;
+        else if (strcmp(argv[i], "--trace") == 0)
+            return usage_error("missing argument for", argv[i]);
         else if (argv[i][0] == '-')
-            return usage_error();
+            return usage_error("unknown option", argv[i]);
         else if (options.board_path.empty())
             options.board_path = argv[i];
         else
@@ -87,5 +100,15 @@ int main(int argc, char **argv)
         fputs(USAGE, stdout);
         return 0;
     }
-    return usage_error();
+    if (strcmp(verb, "--version") == 0 || strcmp(verb, "-V") == 0) {
+        puts("ledsim " LED_VERSION);
+        return 0;
+    }
+    if (verb[0] == '-')
+        return usage_error("unknown option", verb);
+    for (const char *known : {"check", "plug", "unplug"}) {
+        if (strcmp(verb, known) == 0)
+            return usage_error("wrong number of arguments for", verb);
+    }
+    return usage_error("unknown command", verb);
 }

@@ -125,7 +125,7 @@ void check_exit_status(const ledhost_run &run, int expected)
 {
     check(run.exit_status == expected,
           "ledhost exits with status " + std::to_string(expected) +
-              (expected ? " (a call answered 0)" : ""),
+              (expected ? " (a call answered 0 or logged an error)" : ""),
           run.exit_status == expected ? "" : "status " + std::to_string(run.exit_status));
 }
 
@@ -292,7 +292,9 @@ void dimming_an_on_off_led(rig &r)
 
 void unknown_triggers(rig &r)
 {
-    check_printed(run_ledhost("network on"), "plugin_set_networkled_mode(1) = 1");
+    const ledhost_run refused = run_ledhost("network on");
+    check_printed(refused, "plugin_set_networkled_mode(1) = 1");
+    check_exit_status(refused, 1);
     check_logged(r, "network_red fails on the first channel and the others are not written",
                  {"Could not write file /sys/class/leds/network:red/trigger"});
     check(write_file(led_attribute_path("network:red", "trigger"), "network_red") == EINVAL,
@@ -344,7 +346,7 @@ void hot_unplug(rig &r)
     check(changed.count("network:red") && r.board.brightness("network:red") == 255 &&
               r.board.brightness("network:green") == 0,
           "the other LEDs are still served");
-    check_exit_status(run, 0);
+    check_exit_status(run, 1);
 }
 
 void restart(rig &r)
