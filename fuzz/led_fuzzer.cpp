@@ -208,7 +208,8 @@ __attribute__((format(printf, 2, 0))) void check_logged(int priority, const char
 {
     char text[512];
     vsnprintf(text, sizeof text, format, args);
-    check_message(LOG_PRI(priority), text);
+    // The whole argument: a facility bit would override the host's facility.
+    check_message(priority, text);
 }
 
 } // namespace

@@ -64,8 +64,10 @@ void plugin_exit(void);
 int plugin_set_action(int id, int code);
 
 /* Hands the channels of LED `id` selected by colour `code` to the kernel
- * trigger `trigger`; the others get "none". Remembered, so that a rise of
- * the global brightness from 0 gives the trigger back. */
+ * trigger `trigger`; the others get "none". Remembered: the kernel drops a
+ * trigger when 0 is written to the LED, so a change of the global
+ * brightness that lights one of those channels again from 0 gives the
+ * trigger back. */
 void plugin_set_trigger(int id, const char *trigger, int code);
 
 /* Puts the "network" LED under the network triggers (mode non-zero) or

@@ -15,7 +15,7 @@ min_time=${BENCH_MIN_TIME:-0.2}
 build=${BENCH_BUILD_DIR:-build-bench}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLED_WERROR=ON \
-    -DLED_BUILD_BENCH=ON -DLED_BUILD_TESTS=OFF -DLED_BUILD_TOOLS=OFF >&2
+    -DLED_BUILD_BENCH=ON -DBUILD_TESTING=OFF -DLED_BUILD_TOOLS=OFF >&2
 cmake --build "$build" --target led_bench >&2
 
 results="$build/bench.json"

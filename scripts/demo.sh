@@ -1,15 +1,16 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The led_lib authors
-# The first look at the project on a fresh Debian 12 machine: installs what is
-# needed, builds into build/, and plays the example sequence through the host
-# tool on the simulated demonstration board, showing the panel after each
-# step, then every write the board received.
+# The first look at the project on a fresh Debian 12 machine: installs what
+# the build and the tools need (scripts/deps/demo.txt) and nothing of the
+# tests, builds the tools into build/, and plays the example sequence
+# through the host tool on the simulated demonstration board, showing the
+# panel after each step, then every write the board received.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DLED_WERROR=ON
+scripts/install-deps.sh demo
+cmake -S . -B build -G Ninja -DLED_WERROR=ON -DBUILD_TESTING=OFF
 cmake --build build -j "$(nproc)" --target ledhost ledsim
 
 trace=$(mktemp)

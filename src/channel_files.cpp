@@ -172,6 +172,11 @@ void read_max_brightness(int index, const char *channel, int *destination)
     close(fd);
 }
 
+unsigned scaled_brightness(int index, const channel &ch, unsigned component)
+{
+    return component * static_cast<uint32_t>(leds[index].*ch.max_brightness) / 255;
+}
+
 void write_brightness(int index, unsigned red, unsigned green, unsigned blue)
 {
     const led &record = leds[index];
@@ -182,8 +187,7 @@ void write_brightness(int index, unsigned red, unsigned green, unsigned blue)
         // A missing channel is never written, and its maximum never read.
         if (!(record.*ch.exist))
             continue;
-        const auto maximum = static_cast<uint32_t>(record.*ch.max_brightness);
-        g_snprintf(digits[i], sizeof digits[i], "%u", components[i] * maximum / 255);
+        g_snprintf(digits[i], sizeof digits[i], "%u", scaled_brightness(index, ch, components[i]));
     }
     const char *const texts[] = {digits[0], digits[1], digits[2]};
     write_held_files(record, &channel::brightness_fd, &channel::brightness_path, texts);

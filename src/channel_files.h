@@ -6,6 +6,12 @@
 
 void read_max_brightness(int index, const char *channel, int *destination);
 
+struct channel;
+
+// A component in the host's scale, 0 to 255, as written to the channel's
+// brightness file: scaled to its maximum, truncating.
+unsigned scaled_brightness(int index, const channel &ch, unsigned component);
+
 // Components in the host's scale, 0 to 255; each is scaled to its channel's
 // maximum.
 void write_brightness(int index, unsigned red, unsigned green, unsigned blue);

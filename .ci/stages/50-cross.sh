@@ -2,21 +2,24 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The led_lib authors
 # Cross builds for arm64 and armhf with Debian's cross toolchains: each
-# library must be of its architecture and export exactly its ABI; the arm64
-# unit tests and the host tool run under qemu-user, the host tool on the
-# simulated board. armhf builds the library alone: the test support's
+# library must be of its architecture, export exactly its symbols and match
+# the ABI baseline of its architecture in abi/; the arm64 unit tests and the
+# host tool run under qemu-user, the host tool on the simulated board. armhf has GLib alone for the target (the test support's
 # pwrite64 interposer and the simulated board's libfuse3 both assume a
-# 64-bit off_t.
+# 64-bit off_t), and is configured without options that switch parts off:
+# the tools and the tests must leave themselves out, the library still build.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 arches=(arm64 armhf)
 declare -A triplet=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf)
 declare -A machine=([arm64]=AArch64 [armhf]=ARM)
+# CMAKE_SYSTEM_PROCESSOR of the toolchain files: the baselines' names.
+declare -A processor=([arm64]=aarch64 [armhf]=armv7l)
 
 install_target_packages() {
-    local packages=(qemu-user libgtest-dev:arm64 libumockdev0:arm64 libstdc++6:arm64 libfuse3-dev:arm64
-                      libjson-glib-dev:arm64)
+    local packages=(qemu-user abigail-tools libgtest-dev:arm64 libumockdev0:arm64 libstdc++6:arm64
+                      libfuse3-dev:arm64 libjson-glib-dev:arm64)
     for arch in "${arches[@]}"; do
         dpkg --print-foreign-architectures | grep -qx "$arch" || dpkg --add-architecture "$arch"
         packages+=("crossbuild-essential-$arch" "libglib2.0-dev:$arch")
@@ -46,7 +49,10 @@ check_library() {
     if [ "$arch" = armhf ]; then
         readelf -h "$library" | grep -q 'hard-float ABI' || { echo "$library: not hard float"; exit 1; }
     fi
-    tests/unit/check_exported_symbols.sh "$library" src/libled_lib.map
+    tests/unit/check_exported_symbols.sh "$library"
+    local soname
+    soname=$(readelf -d "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]$/\1/p')
+    tests/abi/check_abi.sh "$library" include "abi/$soname.${processor[$arch]}.abi"
 }
 
 cross_build() {
@@ -55,13 +61,11 @@ cross_build() {
         unpack_umockdev "$arch" "$PWD/$build/umockdev"
         # The unit tests alone: the other suites need namespaces, FUSE or a kernel.
         options+=(-DLED_EXTRA_PKG_CONFIG_PATH="$PWD/$build/umockdev/pkgconfig" -DLED_TEST_SUITES=)
-    else
-        options+=(-DLED_BUILD_TESTS=OFF -DLED_BUILD_TOOLS=OFF)
     fi
     cmake -S . -B "$build" -G Ninja -DLED_WERROR=ON \
         -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/${triplet[$arch]}.cmake" "${options[@]}"
     cmake --build "$build" -j "$(nproc)"
-    check_library "$arch" "$build/src/libled_lib.so.1"
+    check_library "$arch" "$build/src/libled_lib.so"
     while IFS= read -r -d '' program; do
         readelf -h "$program" | grep -q "Machine: *${machine[$arch]}\$" || {
             echo "$program: not built for ${machine[$arch]}"; exit 1; }

@@ -1,27 +1,34 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The led_lib authors
-# Builds the Debian packages, runs lintian on them, unpacks them into an
+# Builds the Debian source package, and the binary packages from it as a
+# build daemon would, runs lintian --pedantic on all of them (any tag not
+# overridden with a reason fails), unpacks the binary packages into an
 # empty tree and uses them from there: the host tool on the simulated
-# board, a client built with the -dev package, the udev rule checked by
-# udevadm, and the postinst that creates group leds.
+# board, a client built with the -dev package, the manual pages, the udev
+# rule checked by udevadm, and the postinst that creates group leds.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 work=$PWD/build-deb
-rm -rf "$work" && mkdir -p "$work/led-lib" "$work/root"
-# dpkg-buildpackage writes its results beside the source tree.
-tar --exclude-vcs --exclude='./build*' -cf - . | tar -xf - -C "$work/led-lib"
+rm -rf "$work" && mkdir -p "$work/tree/led-lib" "$work/root"
+# dpkg-source and dpkg-buildpackage write their results beside the tree.
+tar --exclude-vcs --exclude='./build*' -cf - . | tar -xf - -C "$work/tree/led-lib"
 
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -qq -o DPkg::Lock::Timeout=300 --no-install-recommends \
-    dpkg-dev debhelper fakeroot lintian udev umockdev >/dev/null
-apt-get build-dep -y -qq -o DPkg::Lock::Timeout=300 "$work/led-lib" >/dev/null
+    dpkg-dev debhelper fakeroot lintian man-db udev umockdev >/dev/null
+apt-get build-dep -y -qq -o DPkg::Lock::Timeout=300 "$work/tree/led-lib" >/dev/null
 
-(cd "$work/led-lib" && dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 || {
+(cd "$work" && dpkg-source -b tree/led-lib && dpkg-source -x led-lib_*.dsc source) >"$work/source.log" 2>&1 || {
+    cat "$work/source.log"; echo "dpkg-source failed"; exit 1; }
+(cd "$work/source" && dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 || {
     tail -n 60 "$work/build.log"; echo "dpkg-buildpackage failed; the log is $work/build.log"; exit 1; }
-ls "$work"/*.deb
-lintian --fail-on error --tag-display-limit 0 "$work"/*.changes
+# The tests that ran inside the package build.
+grep -E '^[0-9]+% tests passed' "$work/build.log"
+ls "$work"/*.dsc "$work"/*.deb
+lintian --pedantic --display-info --show-overrides --tag-display-limit 0 \
+    --fail-on error,warning,info,pedantic "$work"/*.dsc "$work"/*.changes
 
 for deb in "$work"/*.deb; do
     case $deb in *-dbgsym_*) continue ;; esac
@@ -60,5 +67,15 @@ cc -Werror -o "$work/client" "$work/client.c" \
 "$root/usr/bin/ledsim" run "$board" -- "$work/client"
 echo "installed: ledhost and a client built with libled-lib-dev drive libled-lib1 on ledsim"
 
-tests/packaging/check_udev_rule.sh "$root/lib/udev/rules.d/60-leds.rules"
-tests/packaging/check_tools_postinst.sh "$work"/led-lib-tools_*.deb
+# Each manual page renders without a warning from man.
+for page in "$root"/usr/share/man/man1/ledhost.1.gz "$root"/usr/share/man/man1/ledsim.1.gz \
+    "$root"/usr/share/man/man3/led_plugin.3.gz; do
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || { echo "$page: $warnings"; exit 1; }
+done
+[ "$(readlink -f "$root/usr/share/man/man3/plugin_init.3.gz")" = "$root/usr/share/man/man3/led_plugin.3.gz" ] || {
+    echo "plugin_init(3) does not lead to led_plugin(3)"; exit 1; }
+echo "installed: manual pages ledhost(1), ledsim(1), led_plugin(3) and a link for each function"
+
+tests/packaging/check_udev_rule.sh "$root/lib/udev/rules.d/60-led-lib-udev.rules"
+tests/packaging/check_udev_postinst.sh "$work"/led-lib-udev_*.deb

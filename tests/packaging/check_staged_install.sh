@@ -16,12 +16,15 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 rm -rf "$work"
 cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLED_WERROR=ON \
-    -DLED_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
+    -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
 cmake --build "$build" >/dev/null
 DESTDIR=$stage cmake --install "$build" >/dev/null
 
 for f in usr/lib/libled_lib.so.1.0.0 usr/lib/libled_lib.so.1 usr/lib/libled_lib.so \
-    usr/include/led_plugin.h usr/lib/pkgconfig/led_lib.pc; do
+    usr/include/led_plugin.h usr/lib/pkgconfig/led_lib.pc usr/lib/cmake/led_lib/led_lib-config.cmake \
+    usr/lib/cmake/led_lib/led_lib-config-version.cmake \
+    usr/share/man/man3/led_plugin.3 usr/share/man/man3/plugin_init.3 usr/share/man/man1/ledhost.1 \
+    usr/share/man/man1/ledsim.1; do
     [ -e "$stage/$f" ] || fail "not installed: /$f"
 done
 readelf -d "$stage/usr/lib/libled_lib.so.1.0.0" | grep -q 'SONAME.*\[libled_lib\.so\.1\]' ||

@@ -37,6 +37,8 @@ protected:
     void TearDown() override
     {
         plugin_exit();
+        // The log is the host's: the plug-in only writes to it.
+        EXPECT_EQ(log_configuration_calls(), std::vector<std::string>{});
     }
 };
 

@@ -12,6 +12,12 @@ std::vector<log_line> &logged()
     return lines;
 }
 
+std::vector<std::string> &log_configuration_calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
 std::string to_string(const std::vector<log_line> &lines)
 {
     std::string out;
@@ -25,7 +31,7 @@ namespace {
 void record(int priority, const char *format, va_list args)
 {
     char *text = g_strdup_vprintf(format, args);
-    logged().push_back({LOG_PRI(priority), text});
+    logged().push_back({priority, text});
     g_free(text);
 }
 
@@ -62,5 +68,21 @@ __attribute__((visibility("default"))) void __syslog_chk(int priority, int, cons
     va_start(args, format);
     record(priority, format, args);
     va_end(args);
+}
+
+__attribute__((visibility("default"))) void openlog(const char *, int, int)
+{
+    log_configuration_calls().push_back("openlog");
+}
+
+__attribute__((visibility("default"))) void closelog(void)
+{
+    log_configuration_calls().push_back("closelog");
+}
+
+__attribute__((visibility("default"))) int setlogmask(int mask)
+{
+    log_configuration_calls().push_back("setlogmask(" + std::to_string(mask) + ")");
+    return LOG_UPTO(LOG_DEBUG);
 }
 }

@@ -8,7 +8,7 @@
 // The test executable defines the C library's syslog entry points, so every
 // message the plug-in logs lands here, in order.
 struct log_line {
-    int priority;
+    int priority; // the whole argument, facility bits included
     std::string text;
     bool operator==(const log_line &other) const
     {
@@ -18,3 +18,7 @@ struct log_line {
 
 std::vector<log_line> &logged();
 std::string to_string(const std::vector<log_line> &lines);
+
+// The calls that configure the log (openlog, closelog, setlogmask), which
+// belong to the host: they are recorded here and do nothing.
+std::vector<std::string> &log_configuration_calls();

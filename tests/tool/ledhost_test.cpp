@@ -5,7 +5,9 @@
 #include <gio/gio.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <json-glib/json-glib.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -47,7 +49,8 @@ protected:
     std::string file(const std::string &name, const std::string &contents)
     {
         const std::string path = dir + "/" + name;
-        g_file_set_contents(path.c_str(), contents.c_str(), -1, nullptr);
+        g_file_set_contents(path.c_str(), contents.data(), static_cast<gssize>(contents.size()),
+                            nullptr);
         return path;
     }
 };
@@ -67,6 +70,12 @@ protected:
         std::vector<std::string> argv = {LEDSIM, "run", "--trace", trace_path(), TEST_BOARD, "--"};
         argv.insert(argv.end(), command.begin(), command.end());
         return run_program(argv, env, input);
+    }
+    outcome run_on(const char *board, const std::vector<std::string> &command)
+    {
+        std::vector<std::string> argv = {LEDSIM, "run", "--trace", trace_path(), board, "--"};
+        argv.insert(argv.end(), command.begin(), command.end());
+        return run_program(argv);
     }
     outcome host(std::vector<std::string> words, const std::string &input = {})
     {
@@ -145,7 +154,74 @@ TEST_F(on_board, a_call_the_plugin_does_not_handle_is_shown_and_fails_the_run)
     const outcome result = host({"set", "sata", "red,", "set", "power", "green"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "plugin_set_action(19, 3) = 0\nplugin_set_action(2, 2) = 1\n");
-    EXPECT_TRUE(contains(result.err, "ledhost: sataled not present")) << result.err;
+    EXPECT_TRUE(contains(result.err, "ledhost: sataled not present\n"
+                                     "ledhost: plugin_set_action(19, 3) failed: it answered 0\n"))
+        << result.err;
+    EXPECT_FALSE(contains(result.err, "plugin_set_action(2, 2) failed")) << result.err;
+}
+
+// Every write to the network LED fails with EIO, and plugin_init cannot
+// open status:red nor read battery:green's maximum.
+TEST_F(on_board, a_call_that_logs_an_error_fails_the_run_and_is_named)
+{
+    const std::vector<std::string> commands = {LEDHOST, "set",     "power", "red,",
+                                               "set",   "network", "green"};
+    const outcome text = run_on(FAULTY_BOARD, commands);
+    EXPECT_EQ(text.status, 1) << text.err;
+    EXPECT_EQ(text.out, "plugin_set_action(2, 3) = 1\nplugin_set_action(3, 2) = 1\n");
+    EXPECT_TRUE(contains(text.err, "ledhost: Read /sys/class/leds/battery:green/max_brightness "
+                                   "failed: Input/output error\n"
+                                   "ledhost: Could not open file /sys/class/leds/mute:red/trigger\n"
+                                   "ledhost: plugin_init() failed: it logged an error\n"))
+        << text.err;
+    EXPECT_TRUE(contains(text.err,
+                         "ledhost: Could not write file /sys/class/leds/network:red/brightness\n"
+                         "ledhost: plugin_set_action(3, 2) failed: it logged an error\n"))
+        << text.err;
+    EXPECT_FALSE(contains(text.err, "plugin_set_action(2, 3) failed")) << text.err;
+
+    std::vector<std::string> with_json = commands;
+    with_json.insert(with_json.begin() + 1, "--json");
+    const outcome json = run_on(FAULTY_BOARD, with_json);
+    EXPECT_EQ(json.status, 1) << json.err;
+    EXPECT_EQ(json.err, "");
+    const std::string init = R"({"type":"message","call":"plugin_init",)";
+    EXPECT_EQ(lines_of(json.out),
+              (std::vector<std::string>{
+                  init + R"("priority":"err","text":"Could not open file )"
+                         R"(/sys/class/leds/status:red/brightness"})",
+                  init + R"("priority":"err","text":"Read /sys/class/leds/battery:green/)"
+                         R"(max_brightness failed: Input/output error"})",
+                  init + R"("priority":"info","text":"Could not open file )"
+                         R"(/sys/class/leds/mute:red/trigger"})",
+                  R"({"type":"call","call":"plugin_set_action","arguments":[2,3],"result":1,)"
+                  R"("messages":[],"failed":false})",
+                  R"({"type":"call","call":"plugin_set_action","arguments":[3,2],"result":1,)"
+                  R"("messages":[{"priority":"err","text":"Could not write file )"
+                  R"(/sys/class/leds/network:red/brightness"}],"failed":true})",
+              }));
+}
+
+// The test board's tally LED has no trigger files: plugin_init tells so,
+// at priority informational.
+TEST_F(on_board, informational_messages_leave_the_status_as_it_is_and_q_hides_them)
+{
+    const std::string told = "ledhost: Could not open file /sys/class/leds/tally:red/trigger\n";
+    const outcome plain = host({"set", "power", "red"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_TRUE(contains(plain.err, told)) << plain.err;
+    EXPECT_FALSE(contains(plain.err, "failed")) << plain.err;
+    for (const char *quiet : {"-q", "--quiet"}) {
+        SCOPED_TRACE(quiet);
+        const outcome hidden = host({quiet, "set", "power", "red"});
+        EXPECT_EQ(hidden.status, 0) << hidden.err;
+        EXPECT_EQ(hidden.out, "plugin_set_action(2, 3) = 1\n");
+        EXPECT_EQ(hidden.err, "");
+    }
+    const outcome json = host({"--json", "-q", "set", "power", "red"});
+    EXPECT_EQ(json.out, R"({"type":"call","call":"plugin_set_action","arguments":[2,3],)"
+                        R"("result":1,"messages":[],"failed":false})"
+                        "\n");
 }
 
 // Status blinks green, power red, and two LEDs white at half brightness:
@@ -183,10 +259,16 @@ TEST_F(on_board, the_panel_shows_a_known_state_as_json)
     const outcome result = host(words);
     ASSERT_EQ(result.status, 0) << result.err;
     const auto lines = lines_of(result.out);
-    ASSERT_EQ(lines.size(), 6u) << result.out;
-    EXPECT_EQ(lines[0], R"({"call":"plugin_set_action","arguments":[2,3],"result":1})");
-    EXPECT_EQ(lines[1], R"({"call":"plugin_set_trigger","arguments":[21,"timer",2]})");
-    EXPECT_EQ(lines[4], R"({"call":"plugin_set_global_brightness","arguments":[128]})");
+    // The informational message of plugin_init comes first: tally has no trigger files.
+    ASSERT_EQ(lines.size(), 7u) << result.out;
+    EXPECT_EQ(lines[0], R"({"type":"message","call":"plugin_init","priority":"info",)"
+                        R"("text":"Could not open file /sys/class/leds/tally:red/trigger"})");
+    EXPECT_EQ(lines[1], R"({"type":"call","call":"plugin_set_action","arguments":[2,3],)"
+                        R"("result":1,"messages":[],"failed":false})");
+    EXPECT_EQ(lines[2], R"({"type":"call","call":"plugin_set_trigger","arguments":[21,"timer",2],)"
+                        R"("messages":[],"failed":false})");
+    EXPECT_EQ(lines[5], R"({"type":"call","call":"plugin_set_global_brightness",)"
+                        R"("arguments":[128],"messages":[],"failed":false})");
     // The expected document, built from its parts.
     auto channel = [](const char *brightness, const char *max, const char *trigger) {
         return std::string(R"({"brightness":)") + brightness + R"(,"max_brightness":)" + max +
@@ -208,58 +290,158 @@ TEST_F(on_board, the_panel_shows_a_known_state_as_json)
         led("sd", "#000000", channel("0", "null", R"("none")"), "null", "null"),
         led("status2", "#000000", off, off, off),
     };
-    std::string expected = R"({"global_brightness":128,"leds":[)";
+    std::string expected = R"({"type":"panel","global_brightness":128,"leds":[)";
     for (const std::string &l : leds)
         expected += (&l == leds ? "" : ",") + l;
-    EXPECT_EQ(lines[5], expected + "]}");
+    EXPECT_EQ(lines[6], expected + "]}");
 }
 
 TEST_F(on_board, the_panel_has_colour_swatches_on_a_terminal_unless_no_color_is_set)
 {
     const std::vector<std::string> on_terminal = {
         "script", "-qec", std::string(LEDHOST) + " set power red, panel", "/dev/null"};
-    const outcome coloured = run(on_terminal);
-    ASSERT_EQ(coloured.status, 0) << coloured.err;
-    EXPECT_TRUE(contains(coloured.out, "\033[48;2;255;0;0m  \033[0m #ff0000 red")) << coloured.out;
-    const outcome plain = run(on_terminal, {"NO_COLOR=1"});
-    ASSERT_EQ(plain.status, 0) << plain.err;
-    EXPECT_TRUE(contains(plain.out, "#ff0000 red")) << plain.out;
-    EXPECT_FALSE(contains(plain.out, "\033[")) << plain.out;
+    // no-color.org: an empty NO_COLOR counts as not set.
+    for (const char *env : {"NO_COLOR_X=1", "NO_COLOR="}) {
+        SCOPED_TRACE(env);
+        const outcome coloured = run(on_terminal, {env});
+        ASSERT_EQ(coloured.status, 0) << coloured.err;
+        EXPECT_TRUE(contains(coloured.out, "\033[48;2;255;0;0m  \033[0m #ff0000 red"))
+            << coloured.out;
+    }
+    for (const char *env : {"NO_COLOR=1", "NO_COLOR=0"}) {
+        SCOPED_TRACE(env);
+        const outcome plain = run(on_terminal, {env});
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        EXPECT_TRUE(contains(plain.out, "#ff0000 red")) << plain.out;
+        EXPECT_FALSE(contains(plain.out, "\033[")) << plain.out;
+    }
 }
 
 TEST_F(on_board, bad_input_is_refused_before_the_plugin_is_called)
 {
+    using namespace std::string_literals;
     const std::string script =
         file("bad.led", "set power red\npanel\n\nset mute purpel   # typo\nwait soon\n");
+    const std::string megabyte = "brightness" + std::string((1 << 20) - 10, '\n');
+    const std::string with_nul = file("nul.led", "panel\ntrigger status tim\0er green\n"s);
+    const std::string with_escape = file("escape.led", "set power \033[2Jred\n");
+    const std::string not_utf8 = file("latin1.led", "trigger status gr\xfcn green\n");
+    const std::string long_line = file("long.led", "panel\n" + std::string(5000, ' ') + "panel\n");
+    const std::string huge = std::string(100000, 'x');
+    auto ledhost = [](std::vector<std::string> words) {
+        words.insert(words.begin(), LEDHOST);
+        return words;
+    };
+    // Standard input from the shell: $0 is ledhost, $1 the file.
+    auto from_stdin = [](const std::string &redirection, const std::string &file_name = "") {
+        return std::vector<std::string>{"sh", "-c", "exec \"$0\" --script - " + redirection,
+                                        LEDHOST, file_name};
+    };
     struct {
-        std::vector<std::string> words;
+        const char *name;
+        std::vector<std::string> command;
         std::vector<std::string> messages;
     } cases[] = {
-        {{"set", "powr", "red"},
+        {"unknown LED",
+         ledhost({"set", "powr", "red"}),
          {"ledhost: unknown LED \"powr\"; LEDs are default, status, power, network,"}},
-        {{"set", "power", "purple"},
+        {"unknown colour",
+         ledhost({"set", "power", "purple"}),
          {"ledhost: unknown colour \"purple\"; colours are off, red, green, blue, yellow,"}},
-        {{"set", "power", "red", ",", "brightness", "4o"},
+        {"bad number after a good command",
+         ledhost({"set", "power", "red", ",", "brightness", "4o"}),
          {"ledhost: bad number \"4o\" for the brightness: give 0 to 255"}},
-        {{"trigger", "23", "timer", "red"},
+        {"identifier out of range",
+         ledhost({"trigger", "23", "timer", "red"}),
          {"ledhost: bad number \"23\" for an LED identifier: give 0 to 22"}},
-        {{"--script", script},
+        {"bad script lines",
+         ledhost({"--script", script}),
          {"ledhost: " + script + " line 4: unknown colour \"purpel\"",
           "ledhost: " + script + " line 5: bad number \"soon\""}},
-        {{"--bogus", "panel"}, {"try ledhost --help"}},
-        {{}, {"ledhost: no command given"}},
+        {"unknown option",
+         ledhost({"--bogus", "panel"}),
+         {"ledhost: unknown option \"--bogus\"; try ledhost --help"}},
+        {"no command", ledhost({}), {"ledhost: no command given"}},
+        // Script sources that cannot be read to their end.
+        {"directory",
+         ledhost({"--script", dir}),
+         {"ledhost: cannot read the script " + dir + ": it is a directory"}},
+        {"missing file",
+         ledhost({"--script", dir + "/none.led"}),
+         {"ledhost: cannot read the script " + dir + "/none.led: No such file or directory"}},
+        {"below a file",
+         ledhost({"--script", script + "/x"}),
+         {"ledhost: cannot read the script " + script + "/x: Not a directory"}},
+        {"read error",
+         ledhost({"--script", "/proc/self/mem"}),
+         {"ledhost: cannot read the script /proc/self/mem: Input/output error"}},
+        {"endless",
+         ledhost({"--script", "/dev/zero"}),
+         {"ledhost: cannot read the script /dev/zero: larger than 1 MiB"}},
+        {"one byte over 1 MiB",
+         ledhost({"--script", file("big.led", megabyte + "\n")}),
+         {"ledhost: cannot read the script " + dir + "/big.led: larger than 1 MiB"}},
+        {"standard input a directory",
+         from_stdin("< \"$1\"", dir),
+         {"ledhost: cannot read the script standard input: it is a directory"}},
+        {"standard input closed",
+         from_stdin("<&-"),
+         {"ledhost: cannot read the script standard input: Bad file descriptor"}},
+        {"second script",
+         ledhost({"--script", script, "--script", script}),
+         {"ledhost: --script given twice; give one script"}},
+        {"long line",
+         ledhost({"--script", long_line}),
+         {"ledhost: " + long_line + " line 2: longer than 4096 bytes"}},
+        // Words no command takes, shown escaped.
+        {"NUL in a script",
+         ledhost({"--script", with_nul}),
+         {"ledhost: " + with_nul + " line 2: word \"tim\\x00er\" holds a NUL byte"}},
+        {"control character in a script",
+         ledhost({"--script", with_escape}),
+         {"ledhost: " + with_escape + " line 1: word \"\\x1b[2Jred\" holds a control character"}},
+        {"invalid UTF-8 in a script",
+         ledhost({"--script", not_utf8}),
+         {"ledhost: " + not_utf8 + " line 1: word \"gr\\xfcn\" is not valid UTF-8"}},
+        {"control character in a word",
+         ledhost({"set", "power\t", "red"}),
+         {"ledhost: word \"power\\t\" holds a control character"}},
+        {"empty trigger name",
+         ledhost({"trigger", "status", "", "green"}),
+         {"ledhost: empty trigger name"}},
+        {"trigger name with a space",
+         ledhost({"trigger", "status", "tim er", "green"}),
+         {"ledhost: trigger name \"tim er\" holds white space"}},
+        {"huge word",
+         ledhost({"set", "power", huge}),
+         {"ledhost: unknown colour \"" + huge.substr(0, 64) + "...\"; colours are"}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.messages[0]);
-        const outcome result = host(c.words);
+        SCOPED_TRACE(c.name);
+        const outcome result = run(c.command);
         EXPECT_EQ(result.status, 2);
         for (const std::string &message : c.messages)
-            EXPECT_TRUE(contains(result.err, message)) << result.err;
+            EXPECT_TRUE(contains(result.err, message)) << result.err.substr(0, 1000);
+        EXPECT_LT(result.err.size(), 4096u);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(writes(), std::vector<std::string>{});
         // plugin_init would have logged the missing tally trigger files.
-        EXPECT_FALSE(contains(result.err, "Could not open")) << result.err;
+        EXPECT_FALSE(contains(result.err, "Could not open")) << result.err.substr(0, 1000);
     }
+    // Root reads any file: the case needs a user whom the mode stops.
+    if (geteuid() != 0) {
+        const std::string locked = file("locked.led", "panel\n");
+        g_chmod(locked.c_str(), 0);
+        const outcome result = run(ledhost({"--script", locked}));
+        EXPECT_EQ(result.status, 2);
+        EXPECT_TRUE(
+            contains(result.err, "cannot read the script " + locked + ": Permission denied"))
+            << result.err;
+    }
+    // Exactly 1 MiB is read.
+    const outcome largest = run(ledhost({"--script", file("largest.led", megabyte)}));
+    EXPECT_EQ(largest.status, 0) << largest.err.substr(0, 1000);
+    EXPECT_EQ(largest.out, "plugin_get_global_brightness() = 255\n");
 }
 
 TEST_F(on_board, the_example_plays_on_the_demonstration_board)
@@ -268,6 +450,15 @@ TEST_F(on_board, the_example_plays_on_the_demonstration_board)
         {LEDSIM, "run", DEMO_BOARD, "--", LEDHOST, "--script", EXAMPLE}, {"NO_COLOR=1"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(contains(result.out, "global brightness")) << result.out;
+}
+
+TEST_F(on_board, the_example_host_in_c_lights_the_power_led)
+{
+    const outcome result = run({"env", std::string("LD_LIBRARY_PATH=") + PLUGIN_DIR, EXAMPLE_HOST});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "plugin_set_action(2, 3) = 1\n");
+    EXPECT_EQ(writes(), (std::vector<std::string>{"power:red/brightness \"255\" = 3",
+                                                  "power:green/brightness \"0\" = 1"}));
 }
 
 using loading = scratch_test;
@@ -319,6 +510,142 @@ TEST_F(loading, the_plugin_is_found_beside_the_build_or_by_soname_and_checked)
         EXPECT_EQ(result.out, c.out);
         EXPECT_TRUE(contains(result.err, c.err)) << result.err;
     }
+}
+
+// The logging plug-in informs in plugin_init (with an escape character and
+// a byte that is not UTF-8), warns in plugin_set_action and reports an
+// error in plugin_set_trigger; it touches no file.
+TEST(plugin_messages, are_shown_escaped_after_their_call_and_an_error_fails_the_run)
+{
+    const std::string started = "ledhost: started \\x1b[31mred \\xff\n";
+    const std::string warned = "ledhost: LED 2 colour 3 is a guess\n";
+    struct {
+        const char *name;
+        std::vector<std::string> words;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {"a warning",
+         {"set", "power", "red"},
+         0,
+         "plugin_set_action(2, 3) = 1\n",
+         started + warned},
+        {"quiet hides the informational message only",
+         {"-q", "set", "power", "red"},
+         0,
+         "plugin_set_action(2, 3) = 1\n",
+         warned},
+        {"an option after the commands",
+         {"set", "power", "red", "--quiet"},
+         0,
+         "plugin_set_action(2, 3) = 1\n",
+         warned},
+        {"an error",
+         {"trigger", "power", "timer", "red"},
+         1,
+         "plugin_set_trigger(2, \"timer\", 3)\n",
+         started + "ledhost: LED 2 cannot take timer for 3\n"
+                   "ledhost: plugin_set_trigger(2, \"timer\", 3) failed: it logged an error\n"},
+        {"after --, a word with a dash is a command's",
+         {"-q", "--", "trigger", "power", "-q", "red"},
+         1,
+         "plugin_set_trigger(2, \"-q\", 3)\n",
+         "ledhost: LED 2 cannot take -q for 3\n"
+         "ledhost: plugin_set_trigger(2, \"-q\", 3) failed: it logged an error\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> argv = {LEDHOST, "--plugin", LOGGING_PLUGIN};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        const outcome result = run_program(argv);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
+TEST(plugin_messages, every_json_record_is_valid_has_a_type_and_carries_its_messages)
+{
+    const outcome result = run_program({LEDHOST, "--plugin", LOGGING_PLUGIN, "--json", "set",
+                                        "power", "red,", "trigger", "power", "timer", "red"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "");
+    const auto lines = lines_of(result.out);
+    ASSERT_EQ(lines.size(), 3u) << result.out;
+    std::vector<std::string> types, texts, priorities, failed;
+    for (const std::string &line : lines) {
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(g_utf8_validate(line.data(), static_cast<gssize>(line.size()), nullptr));
+        JsonParser *parser = json_parser_new();
+        GError *error = nullptr;
+        ASSERT_TRUE(json_parser_load_from_data(parser, line.c_str(), -1, &error)) << error->message;
+        JsonObject *record = json_node_get_object(json_parser_get_root(parser));
+        types.push_back(json_object_get_string_member_with_default(record, "type", "none"));
+        if (json_object_has_member(record, "messages")) {
+            JsonArray *messages = json_object_get_array_member(record, "messages");
+            for (guint i = 0; i < json_array_get_length(messages); ++i) {
+                JsonObject *m = json_array_get_object_element(messages, i);
+                texts.push_back(json_object_get_string_member(m, "text"));
+                priorities.push_back(json_object_get_string_member(m, "priority"));
+            }
+            failed.push_back(json_object_get_boolean_member(record, "failed") ? "failed" : "done");
+        } else {
+            texts.push_back(json_object_get_string_member(record, "text"));
+            priorities.push_back(json_object_get_string_member(record, "priority"));
+        }
+        g_object_unref(parser);
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"message", "call", "call"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"started \x1b[31mred \\xff", "LED 2 colour 3 is a guess",
+                                        "LED 2 cannot take timer for 3"}));
+    EXPECT_EQ(priorities, (std::vector<std::string>{"info", "warning", "err"}));
+    EXPECT_EQ(failed, (std::vector<std::string>{"done", "failed"}));
+}
+
+TEST(command_line, versions_and_bad_options_name_the_program)
+{
+    const std::string version = LED_VERSION;
+    struct {
+        std::vector<std::string> argv;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {{LEDHOST, "--version"}, 0, "ledhost " + version + "\n", ""},
+        {{LEDHOST, "-V"}, 0, "ledhost " + version + "\n", ""},
+        {{LEDSIM, "--version"}, 0, "ledsim " + version + "\n", ""},
+        {{LEDSIM, "-V"}, 0, "ledsim " + version + "\n", ""},
+        {{LEDHOST, "--bogus", "panel"},
+         2,
+         "",
+         "ledhost: unknown option \"--bogus\"; try ledhost --help\n"},
+        {{LEDHOST, "panel", "-x"}, 2, "", "ledhost: unknown option \"-x\"; try ledhost --help\n"},
+        {{LEDHOST, "--json=yes", "panel"},
+         2,
+         "",
+         "ledhost: unknown option \"--json=yes\"; try ledhost --help\n"},
+        {{LEDHOST, "--\033[2J", "panel"},
+         2,
+         "",
+         "ledhost: unknown option \"--\\x1b[2J\"; try ledhost --help\n"},
+        {{LEDHOST, "--script"},
+         2,
+         "",
+         "ledhost: missing argument for \"--script\"; try ledhost --help\n"},
+        {{LEDHOST, "--plugin", "", "panel"}, 2, "", "ledhost: empty plug-in path for --plugin\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.argv[1]);
+        const outcome result = run_program(c.argv);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+    }
+    const outcome bad_board_option =
+        run_program({LEDSIM, "run", "--bogus", TEST_BOARD, "--", "true"});
+    EXPECT_EQ(bad_board_option.status, 2);
+    EXPECT_EQ(bad_board_option.err.rfind("ledsim: unknown option \"--bogus\"\nUsage:", 0), 0u)
+        << bad_board_option.err;
 }
 
 } // namespace

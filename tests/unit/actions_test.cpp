@@ -84,6 +84,41 @@ TEST_F(actions, identifiers_address_records_and_1_mirrors_to_status2)
     EXPECT_EQ(leds[DUMMY].color, 0);
 }
 
+TEST_F(actions, identifier_1_without_status2_acts_as_status_alone)
+{
+    board.add_led("status", "rg");
+    start();
+    EXPECT_EQ(plugin_set_action(STATUS, 5), 1);
+    plugin_set_trigger(STATUS, "timer", 2);
+    EXPECT_EQ(plugin_set_action(STATUS, 3), 1);
+    EXPECT_WRITES({"status:red/brightness", "255"}, {"status:green/brightness", "255"},
+                  {"status:red/trigger", "none"}, {"status:green/trigger", "timer"},
+                  {"status:red/trigger", "none"}, {"status:green/trigger", "none"},
+                  {"status:red/brightness", "255"}, {"status:green/brightness", "0"});
+    EXPECT_LOGGED(); // the mirror tests nothing of status2
+}
+
+TEST_F(actions, every_present_led_is_served_and_dummy_even_when_absent)
+{
+    board.add_led("default", "r").add_led("sd", "b");
+    struct {
+        int id;
+        std::vector<file_write> writes;
+    } cases[] = {
+        {DEFAULT, {{"default:red/brightness", "255"}}},
+        {SD, {{"sd:blue/brightness", "255"}}}, // a blue channel alone makes it present
+        {DUMMY, {}},
+    };
+    start();
+    for (const auto &c : cases) {
+        SCOPED_TRACE("identifier " + std::to_string(c.id));
+        forget();
+        EXPECT_EQ(plugin_set_action(c.id, 0), 1);
+        EXPECT_WRITES(c.writes);
+        EXPECT_LOGGED();
+    }
+}
+
 TEST_F(actions, the_status_mirror_leaves_status2_its_own_colour)
 {
     board.add_led("status").add_led("status2");

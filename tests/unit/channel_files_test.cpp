@@ -67,6 +67,24 @@ TEST_F(channel_files, init_finds_channels_opens_files_and_writes_nothing)
     EXPECT_EQ(board.read("power:red", "trigger"), "[none] timer heartbeat\n");
 }
 
+TEST_F(channel_files, a_kernel_led_without_a_brightness_file_is_no_channel)
+{
+    board.add_led("power");
+    board.remove("power:green", "brightness");
+    plugin_init();
+    EXPECT_LOGGED();
+    EXPECT_EQ(leds[POWER].green_exist, 0);
+    EXPECT_EQ(leds[POWER].green_brightness_fd, -1);
+    EXPECT_EQ(leds[POWER].green_trigger_fd, -1);
+    EXPECT_EQ(leds[POWER].trigger_support, 1);
+
+    plugin_set_action(POWER, 0);
+    plugin_set_trigger(POWER, "timer", 0);
+    EXPECT_WRITES({"power:red/brightness", "255"}, {"power:blue/brightness", "255"},
+                  {"power:red/trigger", "timer"}, {"power:blue/trigger", "timer"});
+    EXPECT_LOGGED();
+}
+
 TEST_F(channel_files, held_descriptors_are_write_only_synchronous_and_close_on_exec)
 {
     board.add_led("power").add_led("tally", "g");
@@ -130,6 +148,33 @@ TEST_F(channel_files, failed_trigger_open_is_informational_and_takes_trigger_sup
     EXPECT_EQ(board.open_files(), 3 + 6);
 }
 
+// The host's openlog decides the facility: each message carries its
+// priority alone. (The fixture checks that the log is never configured.)
+TEST_F(channel_files, every_message_is_logged_at_its_priority_alone)
+{
+    board.add_led("power").add_led("sata").add_led("battery", "r");
+    board.remove("sata:green", "trigger");
+    board.remove("battery:red", "max_brightness");
+    board.link_to_dev_full("power:red", "brightness");
+    plugin_init();
+    plugin_set_action(POWER, 0);
+    plugin_set_action(TALLY, 0);
+    plugin_set_action(WIRELESS, 0);
+    plugin_set_trigger(SATA, "timer", 0);
+    plugin_set_trigger(POWER, nullptr, 0);
+    plugin_set_action(-1, 0);
+    plugin_set_networkled_mode(1);
+
+    int informational = 0;
+    for (const log_line &line : logged()) {
+        SCOPED_TRACE(line.text);
+        EXPECT_TRUE(line.priority == LOG_ERR || line.priority == LOG_INFO) << line.priority;
+        informational += line.priority == LOG_INFO;
+    }
+    EXPECT_EQ(logged().size(), 12u); // from plugin_init, led_present, the operations, a write
+    EXPECT_EQ(informational, 1);
+}
+
 struct max_case {
     const char *text;
     int expected;
@@ -150,17 +195,19 @@ TEST_P(max_brightness, only_1_to_255_is_taken)
     EXPECT_LOGGED();
 }
 
-INSTANTIATE_TEST_SUITE_P(texts, max_brightness,
-                         testing::Values(max_case{"1\n", 1}, max_case{"255\n", 255},
-                                         max_case{"100", 100}, max_case{"  42\n", 42},
-                                         max_case{"+7\n", 7}, max_case{"300\n", 255},
-                                         max_case{"256\n", 255}, max_case{"0\n", 255},
-                                         max_case{"-5\n", 255}, max_case{"abc\n", 255},
-                                         max_case{"", 255},
-                                         max_case{"99999999999999999999\n", 255}),
-                         [](const testing::TestParamInfo<max_case> &param) {
-                             return "case" + std::to_string(param.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    texts, max_brightness,
+    testing::Values(max_case{"1\n", 1}, max_case{"255\n", 255}, max_case{"100", 100},
+                    max_case{"  42\n", 42}, max_case{"+7\n", 7}, max_case{"300\n", 255},
+                    max_case{"256\n", 255}, max_case{"0\n", 255}, max_case{"-5\n", 255},
+                    max_case{"abc\n", 255}, max_case{"", 255},
+                    max_case{"99999999999999999999\n", 255}, max_case{"010\n", 10},
+                    max_case{"0x20\n", 255}, max_case{"12abc", 12},
+                    // 16 bytes, all read; of 19, the first 16 only
+                    max_case{"              42", 42}, max_case{"               123\n", 1}),
+    [](const testing::TestParamInfo<max_case> &param) {
+        return "case" + std::to_string(param.index);
+    });
 
 TEST_F(channel_files, unreadable_max_brightness_leaves_255_and_logs_the_system_error)
 {
@@ -221,6 +268,7 @@ TEST_F(channel_files, exit_closes_and_releases_everything_and_can_repeat)
     for (int round = 0; round < 20; ++round) {
         plugin_init();
         plugin_set_trigger(POWER, "timer", 2);
+        plugin_set_global_brightness(40);
         plugin_exit();
         ASSERT_EQ(board.open_files(), 0) << "round " << round;
     }
@@ -239,6 +287,7 @@ TEST_F(channel_files, exit_closes_and_releases_everything_and_can_repeat)
     EXPECT_EQ(leds[POWER].green_exist, 1);
     EXPECT_EQ(leds[POWER].color, 2);
     EXPECT_EQ(leds[NETWORK].trigger_support, 0);
+    EXPECT_EQ(plugin_get_global_brightness(), 40u);
 
     // A second exit finds nothing to close, and stray calls write nothing.
     plugin_exit();

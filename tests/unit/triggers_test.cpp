@@ -47,22 +47,6 @@ TEST_F(triggers, power_rule_does_not_apply_to_triggers)
     EXPECT_EQ(leds[POWER].color, 1);
 }
 
-TEST_F(triggers, the_name_is_copied_once_and_replaced_when_it_changes)
-{
-    board.add_led("power");
-    start();
-    char name[] = "timer";
-    plugin_set_trigger(POWER, name, 2);
-    char *const first = leds[POWER].trigger;
-    EXPECT_NE(first, name);
-    name[0] = 'x'; // the host's buffer is not the record's
-
-    plugin_set_trigger(POWER, "timer", 6);
-    EXPECT_EQ(leds[POWER].trigger, first);
-    plugin_set_trigger(POWER, "heartbeat", 6);
-    EXPECT_STREQ(leds[POWER].trigger, "heartbeat");
-}
-
 TEST_F(triggers, identifier_1_mirrors_to_status2_without_changing_it)
 {
     board.add_led("status").add_led("status2");

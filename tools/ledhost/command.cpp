@@ -2,7 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "command.h"
 
+#include "text_escape.h"
+
 #include <charconv>
+#include <climits>
+#include <glib.h>
 #include <sstream>
 
 const char *const record_names[RECORDS] = {
@@ -30,9 +34,39 @@ constexpr named_colour colours[] = {
     {"yellow", 5}, {"magenta", 7}, {"cyan", 8},  {"white", 0},
 };
 
-std::string quoted(const std::string &word)
+// A script line longer than this is no command; refused before it is split.
+constexpr size_t LONGEST_LINE = 4096;
+// A script full of bad lines names this many, then counts the rest.
+constexpr int NAMED_BAD_LINES = 20;
+
+// What no command takes, in any word: a NUL byte (the plug-in would see the
+// word cut short), a control character, or bytes that are not UTF-8.
+void check_word(const std::string &word)
 {
-    return "\"" + word + "\"";
+    if (word.find('\0') != std::string::npos)
+        throw input_error("word " + quoted(word) + " holds a NUL byte");
+    if (!g_utf8_validate(word.data(), static_cast<gssize>(word.size()), nullptr))
+        throw input_error("word " + quoted(word) + " is not valid UTF-8");
+    for (const char *c = word.c_str(); *c; c = next_character(c)) {
+        if (g_unichar_iscntrl(g_utf8_get_char(c)))
+            throw input_error("word " + quoted(word) + " holds a control character");
+    }
+}
+
+// The kernel decides which triggers exist; a name it could never offer is
+// refused here: empty, or with white space or unprintable characters.
+std::string parse_trigger(const std::string &word)
+{
+    if (word.empty())
+        throw input_error("empty trigger name");
+    for (const char *c = word.c_str(); *c; c = next_character(c)) {
+        const gunichar character = g_utf8_get_char(c);
+        if (g_unichar_isspace(character))
+            throw input_error("trigger name " + quoted(word) + " holds white space");
+        if (!g_unichar_isgraph(character))
+            throw input_error("trigger name " + quoted(word) + " holds an unprintable character");
+    }
+    return word;
 }
 
 bool is_number(const std::string &word)
@@ -138,7 +172,7 @@ command parse_command(const std::vector<std::string> &words)
         break;
     case verb::trigger:
         c.led = parse_led(words[1]);
-        c.trigger = words[2];
+        c.trigger = parse_trigger(words[2]);
         c.colour = parse_colour(words[3]);
         break;
     case verb::network:
@@ -169,6 +203,7 @@ std::vector<command> parse_words(const std::vector<std::string> &words)
         current.clear();
     };
     for (const std::string &word : words) {
+        check_word(word);
         const size_t kept = word.find_last_not_of(',') + 1; // npos + 1 is 0: only commas
         if (kept > 0 || word.empty())
             current.push_back(word.substr(0, kept == 0 ? word.size() : kept));
@@ -183,9 +218,19 @@ std::vector<command> parse_script(const std::string &text, const std::string &so
 {
     std::vector<command> commands;
     std::string errors;
+    int bad_lines = 0;
+    auto refuse = [&](int number, const std::string &why) {
+        if (++bad_lines <= NAMED_BAD_LINES)
+            errors += (errors.empty() ? "" : "\n") + escaped(source, PATH_MAX) + " line " +
+                      std::to_string(number) + ": " + why;
+    };
     std::istringstream lines(text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
+        if (line.size() > LONGEST_LINE) {
+            refuse(number, "longer than " + std::to_string(LONGEST_LINE) + " bytes");
+            continue;
+        }
         std::istringstream words(line.substr(0, line.find('#')));
         std::vector<std::string> split;
         for (std::string word; words >> word;)
@@ -194,10 +239,12 @@ std::vector<command> parse_script(const std::string &text, const std::string &so
             for (command &c : parse_words(split))
                 commands.push_back(std::move(c));
         } catch (const input_error &e) {
-            errors += (errors.empty() ? "" : "\n") + source + " line " + std::to_string(number) +
-                      ": " + e.what();
+            refuse(number, e.what());
         }
     }
+    if (bad_lines > NAMED_BAD_LINES)
+        errors += "\n" + escaped(source, PATH_MAX) + ": " +
+                  std::to_string(bad_lines - NAMED_BAD_LINES) + " more bad lines";
     if (!errors.empty())
         throw input_error(errors);
     return commands;

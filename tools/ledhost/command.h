@@ -31,9 +31,11 @@ constexpr int RECORDS = 21;
 extern const char *const record_names[RECORDS];
 
 // Commands from command-line words, separated by "," (alone or ending a word).
+// A word with a NUL byte, a control character or invalid UTF-8 is refused.
 std::vector<command> parse_words(const std::vector<std::string> &words);
 
 // Commands from a script: one command per line, "#" to the end of a line is a
-// comment. Every line is checked; the error lists each bad line by `source`
-// and number.
+// comment. Every line is checked; the error lists the first bad lines by
+// `source` and number (a line longer than 4096 bytes is one of them) and
+// counts the rest.
 std::vector<command> parse_script(const std::string &text, const std::string &source);

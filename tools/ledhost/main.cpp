@@ -4,13 +4,13 @@
 #include "command.h"
 #include "plugin.h"
 #include "run.h"
+#include "script_file.h"
+#include "text_escape.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <getopt.h>
-#include <iostream>
-#include <iterator>
+#include <optional>
 #include <sstream>
 #include <syslog.h>
 #include <unistd.h>
@@ -44,19 +44,26 @@ Commands:
           7 red+blue, 8 green+blue, 9 white)
 
 Separate commands with a "," word, or end a word with ",". In a script each
-line holds one command and "#" starts a comment; the whole script is checked
-before its first command runs.
+line holds one command and "#" starts a comment; the whole script is read
+and checked before its first command runs.
 
-Options:
+Options (anywhere before a "--" word; after it every word is a command's,
+such as a trigger name that starts with "-"):
   --plugin PATH   the plug-in to load (default: the one built beside this
                   program, else the installed libled_lib.so.1)
-  --script FILE   read the commands from FILE, "-" for standard input
-  --json          print each call and the panel as one JSON document a line
+  --script FILE   read the commands from FILE (at most 1 MiB), "-" for
+                  standard input
+  --json          print each call, the panel and the plug-in's messages as
+                  JSON, one record a line; each call's messages in its record
+  -q, --quiet     hide the plug-in's informational messages
   -h, --help      show this help
+  -V, --version   show the version
 
 Every plug-in call is printed with its arguments and result; the plug-in's
-log messages appear on standard error. Exit status: 0 done, 1 the plug-in
-could not be loaded or a call answered 0, 2 bad input (nothing was run).
+log messages appear on standard error after the call that logged them.
+Exit status: 0 done; 1 the plug-in could not be loaded, or a call failed:
+it answered 0 or logged an error (plugin_init and plugin_exit too);
+2 bad input (nothing was run).
 
 Examples:
   ledhost set power red
@@ -69,62 +76,86 @@ Examples:
 
 struct options {
     std::string plugin_path;
-    std::string script;
+    std::optional<std::string> script;
     bool json = false;
+    bool quiet = false;
     bool help = false;
+    bool version = false;
     std::vector<std::string> words;
 };
+
+// getopt's own messages would name the program by its path and show the
+// word unescaped.
+[[noreturn]] void refuse_option(const std::string &why, const std::string &word)
+{
+    throw input_error(why + " " + quoted(word) + "; try ledhost --help");
+}
+
+// Values of the long options, apart from every character, so that optopt
+// tells a bad long option from a bad short one.
+enum long_option : int { PLUGIN = 256, SCRIPT, JSON, QUIET, HELP, VERSION };
 
 options parse_options(int argc, char **argv)
 {
     static const option long_options[] = {
-        {"plugin", required_argument, nullptr, 'p'},
-        {"script", required_argument, nullptr, 's'},
-        {"json", no_argument, nullptr, 'j'},
-        {"help", no_argument, nullptr, 'h'},
+        {"plugin", required_argument, nullptr, PLUGIN},
+        {"script", required_argument, nullptr, SCRIPT},
+        {"json", no_argument, nullptr, JSON},
+        {"quiet", no_argument, nullptr, QUIET},
+        {"help", no_argument, nullptr, HELP},
+        {"version", no_argument, nullptr, VERSION},
         {nullptr, 0, nullptr, 0},
     };
     options o;
-    // "+": the first command word ends the options.
-    for (int c; (c = getopt_long(argc, argv, "+h", long_options, nullptr)) != -1;) {
+    opterr = 0;
+    // ":": a missing argument is told apart from an unknown option.
+    for (int c; (c = getopt_long(argc, argv, ":hqV", long_options, nullptr)) != -1;) {
         switch (c) {
-        case 'p':
+        case PLUGIN:
+            // Empty would mean the default plug-in.
+            if (!*optarg)
+                throw input_error("empty plug-in path for --plugin");
             o.plugin_path = optarg;
             break;
-        case 's':
+        case SCRIPT:
+            if (o.script)
+                throw input_error("--script given twice; give one script");
             o.script = optarg;
             break;
-        case 'j':
+        case JSON:
             o.json = true;
             break;
+        case QUIET:
+        case 'q':
+            o.quiet = true;
+            break;
+        case HELP:
         case 'h':
             o.help = true;
             break;
-        default:
-            throw input_error("try ledhost --help");
+        case VERSION:
+        case 'V':
+            o.version = true;
+            break;
+        default: {
+            // A short option is one character of its word; a long one the whole word.
+            const bool short_option = optopt > 0 && optopt < PLUGIN;
+            const std::string word = short_option ? std::string("-") + static_cast<char>(optopt)
+                                                  : std::string(argv[optind - 1]);
+            refuse_option(c == ':' ? "missing argument for" : "unknown option", word);
+        }
         }
     }
     o.words.assign(argv + optind, argv + argc);
     return o;
 }
 
-std::string read_script(const std::string &name)
-{
-    if (name == "-")
-        return {std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-    std::ifstream file(name);
-    if (!file)
-        throw input_error("cannot read the script " + name);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 std::vector<command> parse_commands(const options &o)
 {
-    if (!o.script.empty() && !o.words.empty())
+    if (o.script && !o.words.empty())
         throw input_error("give commands or --script, not both");
-    auto commands = o.script.empty() ? parse_words(o.words)
-                                     : parse_script(read_script(o.script),
-                                                    o.script == "-" ? "standard input" : o.script);
+    auto commands = o.script ? parse_script(read_script(*o.script), script_source(*o.script))
+                             : parse_words(o.words);
     if (commands.empty())
         throw input_error("no command given; try ledhost --help");
     return commands;
@@ -135,6 +166,13 @@ void report_bad_input(const std::string &message)
     std::istringstream lines(message);
     for (std::string line; std::getline(lines, line);)
         std::fprintf(stderr, "ledhost: %s\n", line.c_str());
+}
+
+bool colour_wanted()
+{
+    // no-color.org: set and not empty.
+    const char *no_color = std::getenv("NO_COLOR");
+    return isatty(STDOUT_FILENO) && !(no_color && *no_color);
 }
 
 } // namespace
@@ -150,6 +188,10 @@ int main(int argc, char **argv)
             std::fputs(USAGE, stdout);
             return EXIT_SUCCESS;
         }
+        if (o.version) {
+            std::puts("ledhost " LED_VERSION);
+            return EXIT_SUCCESS;
+        }
         commands = parse_commands(o);
     } catch (const input_error &e) {
         report_bad_input(e.what());
@@ -157,16 +199,17 @@ int main(int argc, char **argv)
     }
     output_style style;
     style.json = o.json;
-    style.swatch = isatty(STDOUT_FILENO) && !std::getenv("NO_COLOR");
+    style.quiet = o.quiet;
+    style.swatch = colour_wanted();
     try {
         const plugin led_plugin(o.plugin_path);
-        // The plug-in logs under the host's identity; LOG_PERROR shows it here too.
-        openlog("ledhost", LOG_PERROR, LOG_USER);
-        const bool all_handled = run_commands(led_plugin, commands, style);
+        // The plug-in logs under the host's identity; ledhost shows its messages itself.
+        openlog("ledhost", 0, LOG_USER);
+        const bool all_done = run_commands(led_plugin, commands, style);
         closelog();
-        return all_handled ? EXIT_SUCCESS : EXIT_FAILURE;
+        return all_done ? EXIT_SUCCESS : EXIT_FAILURE;
     } catch (const plugin_error &e) {
-        std::fprintf(stderr, "ledhost: %s\n", e.what());
+        std::fprintf(stderr, "ledhost: %s\n", escaped(e.what()).c_str());
         return EXIT_FAILURE;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "command.h"
 #include "json_text.h"
+#include "text_escape.h"
 
 #include <algorithm>
 #include <glib.h>
@@ -123,7 +124,7 @@ std::string trigger_of(const channel_state &channel)
 {
     if (!channel.has_trigger)
         return "-";
-    return channel.trigger.value_or("?");
+    return channel.trigger ? escaped(*channel.trigger) : "?";
 }
 
 // One name when all channels agree, else the channels not at "none".
@@ -200,6 +201,8 @@ std::string panel_json(const std::vector<led_state> &leds, unsigned global_brigh
     json_builder_ptr builder(json_builder_new());
     JsonBuilder *b = builder.get();
     json_builder_begin_object(b);
+    json_builder_set_member_name(b, "type");
+    json_builder_add_string_value(b, "panel");
     json_builder_set_member_name(b, "global_brightness");
     json_builder_add_int_value(b, global_brightness);
     json_builder_set_member_name(b, "leds");
@@ -230,7 +233,7 @@ std::string panel_json(const std::vector<led_state> &leds, unsigned global_brigh
                 json_builder_add_null_value(b);
             json_builder_set_member_name(b, "trigger");
             if (channel.trigger)
-                json_builder_add_string_value(b, channel.trigger->c_str());
+                json_builder_add_string_value(b, valid_utf8(*channel.trigger).c_str());
             else
                 json_builder_add_null_value(b);
             json_builder_end_object(b);

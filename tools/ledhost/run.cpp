@@ -3,11 +3,14 @@
 #include "run.h"
 
 #include "json_text.h"
+#include "log_capture.h"
 #include "panel.h"
+#include "text_escape.h"
 
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <syslog.h>
 #include <thread>
 #include <variant>
 
@@ -15,76 +18,179 @@ namespace {
 
 using argument = std::variant<long, std::string>;
 
-// One plug-in call as the host made it, with its result if it has one.
-void report_call(const output_style &style, const char *function,
-                 const std::vector<argument> &arguments, std::optional<long> result = {})
-{
-    std::string line;
-    if (style.json) {
-        json_builder_ptr builder(json_builder_new());
-        JsonBuilder *b = builder.get();
-        json_builder_begin_object(b);
-        json_builder_set_member_name(b, "call");
-        json_builder_add_string_value(b, function);
-        json_builder_set_member_name(b, "arguments");
-        json_builder_begin_array(b);
-        for (const argument &a : arguments) {
-            if (const auto *text = std::get_if<std::string>(&a))
-                json_builder_add_string_value(b, text->c_str());
-            else
-                json_builder_add_int_value(b, std::get<long>(a));
+// One plug-in call as the host made it, with its result if it has one and
+// what it logged.
+struct call_report {
+    const char *function;
+    std::vector<argument> arguments;
+    std::optional<long> result;
+    std::vector<log_message> messages;
+
+    bool failed() const
+    {
+        if (result == 0)
+            return true;
+        for (const log_message &m : messages) {
+            if (m.priority <= LOG_ERR)
+                return true;
         }
-        json_builder_end_array(b);
-        if (result) {
-            json_builder_set_member_name(b, "result");
-            json_builder_add_int_value(b, *result);
-        }
-        json_builder_end_object(b);
-        line = json_text(b);
-    } else {
-        line = std::string(function) + "(";
-        for (size_t i = 0; i < arguments.size(); ++i) {
-            const argument &a = arguments[i];
-            line += i ? ", " : "";
-            if (const auto *text = std::get_if<std::string>(&a))
-                line += "\"" + *text + "\"";
-            else
-                line += std::to_string(std::get<long>(a));
-        }
-        line += ")";
-        if (result)
-            line += " = " + std::to_string(*result);
+        return false;
     }
-    std::printf("%s\n", line.c_str());
+};
+
+bool shown(const output_style &style, const log_message &message)
+{
+    return !style.quiet || message.priority <= LOG_WARNING;
 }
 
-// False when the plug-in answered 0.
+void add_message_members(JsonBuilder *b, const log_message &message)
+{
+    json_builder_set_member_name(b, "priority");
+    json_builder_add_string_value(b, priority_name(message.priority));
+    json_builder_set_member_name(b, "text");
+    json_builder_add_string_value(b, valid_utf8(message.text).c_str());
+}
+
+std::string call_json(const output_style &style, const call_report &call)
+{
+    json_builder_ptr builder(json_builder_new());
+    JsonBuilder *b = builder.get();
+    json_builder_begin_object(b);
+    json_builder_set_member_name(b, "type");
+    json_builder_add_string_value(b, "call");
+    json_builder_set_member_name(b, "call");
+    json_builder_add_string_value(b, call.function);
+    json_builder_set_member_name(b, "arguments");
+    json_builder_begin_array(b);
+    for (const argument &a : call.arguments) {
+        if (const auto *text = std::get_if<std::string>(&a))
+            json_builder_add_string_value(b, valid_utf8(*text).c_str());
+        else
+            json_builder_add_int_value(b, std::get<long>(a));
+    }
+    json_builder_end_array(b);
+    if (call.result) {
+        json_builder_set_member_name(b, "result");
+        json_builder_add_int_value(b, *call.result);
+    }
+    json_builder_set_member_name(b, "messages");
+    json_builder_begin_array(b);
+    for (const log_message &m : call.messages) {
+        if (!shown(style, m))
+            continue;
+        json_builder_begin_object(b);
+        add_message_members(b, m);
+        json_builder_end_object(b);
+    }
+    json_builder_end_array(b);
+    json_builder_set_member_name(b, "failed");
+    json_builder_add_boolean_value(b, call.failed());
+    json_builder_end_object(b);
+    return json_text(b);
+}
+
+// A message of plugin_init or plugin_exit, which have no record of their own.
+std::string message_json(const char *function, const log_message &message)
+{
+    json_builder_ptr builder(json_builder_new());
+    JsonBuilder *b = builder.get();
+    json_builder_begin_object(b);
+    json_builder_set_member_name(b, "type");
+    json_builder_add_string_value(b, "message");
+    json_builder_set_member_name(b, "call");
+    json_builder_add_string_value(b, function);
+    add_message_members(b, message);
+    json_builder_end_object(b);
+    return json_text(b);
+}
+
+// The call as C would write it, without its result.
+std::string call_expression(const call_report &call)
+{
+    std::string line = std::string(call.function) + "(";
+    for (size_t i = 0; i < call.arguments.size(); ++i) {
+        const argument &a = call.arguments[i];
+        line += i ? ", " : "";
+        if (const auto *text = std::get_if<std::string>(&a))
+            line += "\"" + escaped(*text) + "\"";
+        else
+            line += std::to_string(std::get<long>(a));
+    }
+    return line + ")";
+}
+
+std::string call_text(const call_report &call)
+{
+    const std::string line = call_expression(call);
+    return call.result ? line + " = " + std::to_string(*call.result) : line;
+}
+
+// The plug-in's messages and the failure, after the call they belong to.
+void report_on_stderr(const output_style &style, const call_report &call)
+{
+    // Standard error is unbuffered: the call comes first.
+    std::fflush(stdout);
+    for (const log_message &m : call.messages) {
+        if (shown(style, m))
+            std::fprintf(stderr, "ledhost: %s\n", escaped(m.text).c_str());
+    }
+    if (call.failed())
+        std::fprintf(stderr, "ledhost: %s failed: %s\n", call_expression(call).c_str(),
+                     call.result == 0 ? "it answered 0" : "it logged an error");
+}
+
+// A call that a command made: on standard output, with what it logged.
+bool report_call(const output_style &style, call_report call)
+{
+    call.messages = take_log_messages();
+    if (style.json) {
+        std::printf("%s\n", call_json(style, call).c_str());
+    } else {
+        std::printf("%s\n", call_text(call).c_str());
+        report_on_stderr(style, call);
+    }
+    return !call.failed();
+}
+
+// plugin_init or plugin_exit, which every run makes: shown only by what
+// they logged.
+bool report_start_or_stop(const output_style &style, const char *function)
+{
+    const call_report call{function, {}, {}, take_log_messages()};
+    if (style.json) {
+        for (const log_message &m : call.messages) {
+            if (shown(style, m))
+                std::printf("%s\n", message_json(function, m).c_str());
+        }
+    } else {
+        report_on_stderr(style, call);
+    }
+    return !call.failed();
+}
+
+// False when the call failed.
 bool run_one(const plugin &p, const command &c, const output_style &style)
 {
     switch (c.what) {
     case verb::set: {
         const int result = p.set_action(c.led, c.colour);
-        report_call(style, "plugin_set_action", {c.led, c.colour}, result);
-        return result != 0;
+        return report_call(style, {"plugin_set_action", {c.led, c.colour}, result, {}});
     }
     case verb::trigger:
         p.set_trigger(c.led, c.trigger.c_str(), c.colour);
-        report_call(style, "plugin_set_trigger", {c.led, c.trigger, c.colour});
-        return true;
+        return report_call(style, {"plugin_set_trigger", {c.led, c.trigger, c.colour}, {}, {}});
     case verb::network: {
         const int mode = c.network_on ? 1 : 0;
         const int result = p.set_networkled_mode(mode);
-        report_call(style, "plugin_set_networkled_mode", {mode}, result);
-        return result != 0;
+        return report_call(style, {"plugin_set_networkled_mode", {mode}, result, {}});
     }
     case verb::brightness:
         if (c.brightness) {
             p.set_global_brightness(*c.brightness);
-            report_call(style, "plugin_set_global_brightness", {*c.brightness});
-        } else {
-            report_call(style, "plugin_get_global_brightness", {}, p.get_global_brightness());
+            return report_call(style, {"plugin_set_global_brightness", {*c.brightness}, {}, {}});
         }
-        return true;
+        return report_call(style,
+                           {"plugin_get_global_brightness", {}, p.get_global_brightness(), {}});
     case verb::panel: {
         const auto leds = read_panel();
         const unsigned global = p.get_global_brightness();
@@ -105,13 +211,15 @@ bool run_one(const plugin &p, const command &c, const output_style &style)
 bool run_commands(const plugin &led_plugin, const std::vector<command> &commands,
                   const output_style &style)
 {
-    bool all_handled = true;
+    // What the plug-in logged while it was loaded counts for plugin_init.
     led_plugin.init();
+    bool all_done = report_start_or_stop(style, "plugin_init");
     for (const command &c : commands) {
-        all_handled = run_one(led_plugin, c, style) && all_handled;
-        // The plug-in logs to standard error: keep both streams in call order.
+        all_done = run_one(led_plugin, c, style) && all_done;
         std::fflush(stdout);
     }
     led_plugin.exit();
-    return all_handled;
+    all_done = report_start_or_stop(style, "plugin_exit") && all_done;
+    std::fflush(stdout);
+    return all_done;
 }

@@ -30,12 +30,23 @@ const char *const USAGE =
     "  ledsim diff EXPECTED ACTUAL [--tolerance MS] [--only LED...]\n"
     "      Compare two recordings: exit 0 when every LED showed the same, 1 with\n"
     "      the first difference of each LED that did not, 2 on bad input.\n"
-    "      Times may differ by MS (default 50) milliseconds.\n";
+    "      Times may differ by MS (default 50) milliseconds.\n"
+
+    "  ledsim --help | --version\n";
 
 int usage_error()
 {
     fputs(USAGE, stderr);
     return 2;
+}
+
+// Says which word was not understood, then how to call.
+int usage_error(const char *why, const char *word)
+{
+    gchar *shown = g_strescape(word, nullptr);
+    fprintf(stderr, "ledsim: %s \"%s\"\n", why, shown);
+    g_free(shown);
+    return usage_error();
 }
 
 // Options may stand before or after BOARD; the command starts after "--"
@@ -53,8 +64,10 @@ int run_command(int argc, char **argv)
             options.trace_path = argv[++i];
         else if (strncmp(argv[i], "--trace=", 8) == 0)
             options.trace_path = argv[i] + 8;
+        else if (strcmp(argv[i], "--trace") == 0)
+            return usage_error("missing argument for", argv[i]);
         else if (argv[i][0] == '-')
-            return usage_error();
+            return usage_error("unknown option", argv[i]);
         else if (options.board_path.empty())
             options.board_path = argv[i];
         else
@@ -96,7 +109,9 @@ int diff_command(int argc, char **argv)
     bool in_only = false;
     for (int i = 0; i < argc; ++i) {
         const char *word = argv[i];
-        if (strcmp(word, "--tolerance") == 0 && i + 1 < argc) {
+        if (strcmp(word, "--tolerance") == 0) {
+            if (i + 1 == argc)
+                return usage_error("missing argument for", word);
             char *end = nullptr;
             const long long ms = g_ascii_strtoll(argv[++i], &end, 10);
             if (*argv[i] == '\0' || *end != '\0' || ms < 0 || ms > 3600000) {
@@ -108,8 +123,7 @@ int diff_command(int argc, char **argv)
         } else if (strcmp(word, "--only") == 0) {
             in_only = true;
         } else if (word[0] == '-') {
-            fprintf(stderr, "ledsim: diff: unknown option %s\n", word);
-            return usage_error();
+            return usage_error("unknown option", word);
         } else if (in_only) {
             options.only.emplace_back(word);
         } else {
@@ -158,5 +172,15 @@ int main(int argc, char **argv)
         fputs(USAGE, stdout);
         return 0;
     }
-    return usage_error();
+    if (strcmp(verb, "--version") == 0 || strcmp(verb, "-V") == 0) {
+        puts("ledsim " LED_VERSION);
+        return 0;
+    }
+    if (verb[0] == '-')
+        return usage_error("unknown option", verb);
+    for (const char *known : {"check", "plug", "unplug"}) {
+        if (strcmp(verb, known) == 0)
+            return usage_error("wrong number of arguments for", verb);
+    }
+    return usage_error("unknown command", verb);
 }

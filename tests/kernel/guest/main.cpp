@@ -125,7 +125,7 @@ void check_exit_status(const ledhost_run &run, int expected)
 {
     check(run.exit_status == expected,
           "ledhost exits with status " + std::to_string(expected) +
-              (expected ? " (a call answered 0)" : ""),
+              (expected ? " (a call answered 0 or logged an error)" : ""),
           run.exit_status == expected ? "" : "status " + std::to_string(run.exit_status));
 }
 
@@ -271,9 +271,30 @@ void triggers_and_dimming(rig &r)
     check_logged(r, "triggers and dimming log nothing", {});
 }
 
+// On an on/off LED every brightness below 255 scales to 0, and that 0
+// makes the kernel drop the LED's trigger.
+void dimming_an_on_off_led(rig &r)
+{
+    const std::string triggered = "trigger 12 timer 3, brightness 128";
+    run_ledhost(triggered);
+    check_triggers("brightness 128 writes 0 to mute, of maximum 1, and the kernel drops its timer",
+                   {{"mute:red", "none"}});
+    check_values(r, "mute is dark at 128", {{"mute:red", 0}});
+
+    run_ledhost(triggered + ", brightness 255");
+    check_triggers("back at 255 mute is lit again and gets its timer back",
+                   {{"mute:red", "timer"}});
+    check_blinking(r, "mute:red", 1);
+
+    run_ledhost("trigger 12 timer 3, set 12 1"); // taken back, dark, for what follows
+    check_logged(r, "dimming an on/off LED logs nothing", {});
+}
+
 void unknown_triggers(rig &r)
 {
-    check_printed(run_ledhost("network on"), "plugin_set_networkled_mode(1) = 1");
+    const ledhost_run refused = run_ledhost("network on");
+    check_printed(refused, "plugin_set_networkled_mode(1) = 1");
+    check_exit_status(refused, 1);
     check_logged(r, "network_red fails on the first channel and the others are not written",
                  {"Could not write file /sys/class/leds/network:red/trigger"});
     check(write_file(led_attribute_path("network:red", "trigger"), "network_red") == EINVAL,
@@ -325,7 +346,7 @@ void hot_unplug(rig &r)
     check(changed.count("network:red") && r.board.brightness("network:red") == 255 &&
               r.board.brightness("network:green") == 0,
           "the other LEDs are still served");
-    check_exit_status(run, 0);
+    check_exit_status(run, 1);
 }
 
 void restart(rig &r)
@@ -344,6 +365,7 @@ int main()
     start(r);
     colours(r);
     triggers_and_dimming(r);
+    dimming_an_on_off_led(r);
     unknown_triggers(r);
     hot_unplug(r);
     restart(r);

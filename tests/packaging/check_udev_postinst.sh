@@ -1,7 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The led_lib authors
-# Runs the tools package's postinst as dpkg would on install and again on
+# Runs the udev package's postinst as dpkg would on install and again on
 # upgrade, against a private copy of /etc and an empty /run in a mount
 # namespace: both runs must succeed and leave a system group "leds". Needs
 # root, as dpkg does, to copy /etc with its owners.

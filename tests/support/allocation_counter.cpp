@@ -13,8 +13,10 @@ void __libc_free(void *block);
 
 namespace {
 
-bool counting = false;
-allocations counted{};
+// Per thread: only the block's own calls count, not those of a helper
+// thread that runs meanwhile.
+thread_local bool counting = false;
+thread_local allocations counted{};
 
 void count(bool made, bool released)
 {
@@ -33,6 +35,15 @@ allocations allocations_of(const std::function<void()> &block)
     block();
     counting = false;
     return counted;
+}
+
+bool allocations_countable()
+{
+    // Through pointers, as another library calls them, never inlined here.
+    void *(*volatile allocate)(size_t) = malloc;
+    void (*volatile release)(void *) = free;
+    const allocations probe = allocations_of([&] { release(allocate(1)); });
+    return probe.made == 1 && probe.released == 1;
 }
 
 extern "C" {

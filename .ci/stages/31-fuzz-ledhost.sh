@@ -1,0 +1,7 @@
+#!/bin/bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The led_lib authors
+# Half a minute of fuzzing ledhost's command parser on every submission.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+scripts/fuzz.sh 30 1 ledhost_fuzzer
