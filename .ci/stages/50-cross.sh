@@ -4,9 +4,10 @@
 # Cross builds for arm64 and armhf with Debian's cross toolchains: each
 # library must be of its architecture and export exactly its ABI; the arm64
 # unit tests and the host tool run under qemu-user, the host tool on the
-# simulated board. armhf builds the library alone: the test support's
-# pwrite64 interposer and the simulated board's libfuse3 both assume a
-# 64-bit off_t.
+# simulated board, and the arm64 plug-in on Debian's arm64 kernel with GPIO
+# LEDs in qemu (tests/gpio, ctest label arm64). armhf builds the library
+# alone: the test support's pwrite64 interposer and the simulated board's
+# libfuse3 both assume a 64-bit off_t.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -15,8 +16,9 @@ declare -A triplet=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf)
 declare -A machine=([arm64]=AArch64 [armhf]=ARM)
 
 install_target_packages() {
-    local packages=(qemu-user libgtest-dev:arm64 libumockdev0:arm64 libstdc++6:arm64 libfuse3-dev:arm64
-                      libjson-glib-dev:arm64)
+    # qemu-system-arm and device-tree-compiler: the GPIO LED test's machine.
+    local packages=(qemu-user qemu-system-arm device-tree-compiler libgtest-dev:arm64 libumockdev0:arm64
+                      libstdc++6:arm64 libfuse3-dev:arm64 libjson-glib-dev:arm64)
     for arch in "${arches[@]}"; do
         dpkg --print-foreign-architectures | grep -qx "$arch" || dpkg --add-architecture "$arch"
         packages+=("crossbuild-essential-$arch" "libglib2.0-dev:$arch")
@@ -53,8 +55,9 @@ cross_build() {
     local arch=$1 build=build-cross/$1 options=()
     if [ "$arch" = arm64 ]; then
         unpack_umockdev "$arch" "$PWD/$build/umockdev"
-        # The unit tests alone: the other suites need namespaces, FUSE or a kernel.
-        options+=(-DLED_EXTRA_PKG_CONFIG_PATH="$PWD/$build/umockdev/pkgconfig" -DLED_TEST_SUITES=)
+        # The unit tests and the GPIO LED test: the other suites need
+        # namespaces, FUSE or a kernel of the host's.
+        options+=(-DLED_EXTRA_PKG_CONFIG_PATH="$PWD/$build/umockdev/pkgconfig" -DLED_TEST_SUITES=gpio)
     else
         options+=(-DLED_BUILD_TESTS=OFF -DLED_BUILD_TOOLS=OFF)
     fi
@@ -73,6 +76,7 @@ install_target_packages
 for arch in "${arches[@]}"; do cross_build "$arch"; done
 
 ctest --test-dir build-cross/arm64 --output-on-failure --timeout 300 -j "$(nproc)" -L unit
+ctest --test-dir build-cross/arm64 --output-on-failure -L arm64
 
 # The arm64 host tool and plug-in, emulated, on the host's simulated board
 # (built by scripts/test.sh).
