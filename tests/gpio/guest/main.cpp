@@ -13,8 +13,10 @@
 #include "syslog_sink.h"
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,10 +37,11 @@ const wired_led wiring[] = {{"power:red", 0, false},   {"power:green", 1, false}
 
 using lit_leds = std::set<std::string>;
 using messages = std::vector<std::string>;
+using triggers_shown = std::vector<std::pair<std::string, std::string>>;
 
-int read_brightness(const std::string &led)
+int read_number(const std::string &led, const std::string &attribute)
 {
-    std::ifstream file(led_attribute_path(led, "brightness"));
+    std::ifstream file(led_attribute_path(led, attribute));
     int value = -1;
     file >> value;
     return value;
@@ -60,7 +63,7 @@ void check_panel(const std::string &what, const lit_leds &lit)
     std::string wrong;
     for (const wired_led &led : wiring) {
         const bool on = lit.count(led.name) != 0;
-        const int brightness = read_brightness(led.name);
+        const int brightness = read_number(led.name, "brightness");
         if (brightness != (on ? 1 : 0))
             wrong += std::string(" ") + led.name + " holds " + std::to_string(brightness) + ";";
         const auto line = lines.find(led.line);
@@ -99,11 +102,17 @@ void check_sampled(const std::string &what, const std::set<std::string> &blinkin
     check(wrong.empty(), what, wrong);
 }
 
-void check_trigger(const std::string &led, const std::string &trigger)
+void check_triggers(const triggers_shown &expected)
 {
-    const std::string shown = active_trigger(led);
-    check(shown == trigger, led + " shows [" + trigger + "]",
-          shown == trigger ? "" : "shows [" + shown + "]");
+    std::string what;
+    std::string wrong;
+    for (const auto &[led, trigger] : expected) {
+        what += (what.empty() ? "" : ", ") + led + " shows [" + trigger + "]";
+        const std::string shown = active_trigger(led);
+        if (shown != trigger)
+            wrong += " " + led + " shows [" + shown + "];";
+    }
+    check(wrong.empty(), what, wrong);
 }
 
 void check_run(syslog_sink &log, const ledhost_run &run, int exit_status, const messages &expected)
@@ -128,9 +137,7 @@ void start(syslog_sink &log)
         if (line == lines.end() || line->second.consumer != led.name ||
             line->second.active_low != led.active_low)
             wrong += " line " + std::to_string(led.line) + ";";
-        std::ifstream max_file(led_attribute_path(led.name, "max_brightness"));
-        int max_brightness = 0;
-        max_file >> max_brightness;
+        const int max_brightness = read_number(led.name, "max_brightness");
         if (max_brightness != 1)
             wrong += std::string(" ") + led.name + " max_brightness " +
                      std::to_string(max_brightness) + ";";
@@ -167,7 +174,7 @@ void colours(syslog_sink &log)
         {"set status green", {"status:green"}, "green on status drives its active-low line low"},
         {"set 1 magenta",
          {"status:red", "status:blue"},
-         "identifier 1 lights status; its mirror to the absent status2 writes nothing"},
+         "identifier 1 lights status, and its mirror to the absent status2 logs nothing"},
         {"set 1 white, set 21 blue", {"status:blue"}, "identifier 21 drives status alone"},
         {"set power white, brightness 200", {}, "global brightness 200 darkens an on/off LED"},
         {"brightness 200, set power white", {}, "a colour at 200 leaves an on/off LED dark"},
@@ -220,32 +227,48 @@ void absent_leds(syslog_sink &log)
 
 void triggers(syslog_sink &log)
 {
-    run_ledhost(from_dark("trigger mute timer red, trigger status timer blue"));
-    check_trigger("mute:red", "timer");
-    check_trigger("status:blue", "timer");
-    check_trigger("status:green", "none");
-    check_sampled("the timer toggles the lines of mute and of status blue",
-                  {"mute:red", "status:blue"}, {});
-
-    run_ledhost(from_dark("trigger mute timer red, brightness 0"));
-    check_trigger("mute:red", "none");
-    check_sampled("brightness 0 makes the kernel drop the timer: every line stays dark", {}, {});
-
-    run_ledhost(from_dark("trigger mute timer red, brightness 0, brightness 40"));
-    check_trigger("mute:red", "timer");
-    check_sampled("the rise from 0 gives the timer back: mute's line toggles", {"mute:red"}, {});
-
-    run_ledhost(from_dark("trigger mute timer red, set mute red"));
-    check_trigger("mute:red", "none");
-    check_sampled("plugin_set_action takes mute back from the timer: its line stays high", {},
-                  {"mute:red"});
-
-    // Dimming writes 0 to an on/off LED, and the kernel drops its trigger;
-    // the return to 255 must give it back.
-    run_ledhost(from_dark("trigger mute timer red, brightness 128, brightness 255"));
-    check_trigger("mute:red", "timer");
-    check_sampled("after 255, 128, 255 mute's line toggles again", {"mute:red"}, {});
-    check_run(log, run_ledhost(all_off), 0, {});
+    struct trigger_case {
+        const char *commands;
+        triggers_shown shown;
+        std::set<std::string> blinking;
+        lit_leds steady_lit;
+        const char *what;
+    };
+    const trigger_case cases[] = {
+        {"trigger mute timer red, trigger status timer blue",
+         {{"mute:red", "timer"}, {"status:red", "none"}, {"status:blue", "timer"}},
+         {"mute:red", "status:blue"},
+         {},
+         "the timer toggles the lines of mute and of status blue alone"},
+        {"trigger mute timer red, brightness 0",
+         {{"mute:red", "none"}},
+         {},
+         {},
+         "brightness 0 makes the kernel drop the timer: mute's line stays low"},
+        {"trigger mute timer red, brightness 0, brightness 40",
+         {{"mute:red", "timer"}},
+         {"mute:red"},
+         {},
+         "the rise from 0 gives the timer back: mute's line toggles"},
+        {"trigger mute timer red, set mute red",
+         {{"mute:red", "none"}},
+         {},
+         {"mute:red"},
+         "plugin_set_action takes mute back from the timer: its line stays high"},
+        // At 128 the redraw writes 0 to an LED of maximum 1, and the kernel
+        // drops its trigger: the return to 255 must give it back.
+        {"trigger mute timer red, brightness 128, brightness 255",
+         {{"mute:red", "timer"}},
+         {"mute:red"},
+         {},
+         "after 255, 128, 255 mute's line toggles again"},
+    };
+    for (const trigger_case &c : cases) {
+        check_run(log, run_ledhost(from_dark(c.commands)), 0, {});
+        check_triggers(c.shown);
+        check_sampled(c.what, c.blinking, c.steady_lit);
+    }
+    run_ledhost(all_off);
 }
 
 void restart(syslog_sink &log)
