@@ -24,18 +24,8 @@ kernel_root=$("$kernel_tests/fetch_kernel.sh" arm64 "$cache")
 release=$(basename "$(ls -d "$kernel_root"/lib/modules/* | sort -V | tail -n 1)")
 echo "kernel $release"
 
-# The guest's busybox, of its architecture, unpacked like the kernel: one
-# directory per package version.
-busybox_version=$(apt-cache show --no-all-versions busybox-static:arm64 2>/dev/null | sed -n 's/^Version: //p')
-[ -n "$busybox_version" ] || { echo "no package busybox-static:arm64 known to apt (dpkg --add-architecture arm64?)"; exit 1; }
-busybox_root=$cache/busybox-static-$busybox_version
-if [ ! -e "$busybox_root/.complete" ]; then
-    rm -rf "$busybox_root" && mkdir -p "$busybox_root/debs"
-    (cd "$busybox_root/debs" && apt-get download -qq busybox-static:arm64 >/dev/null)
-    dpkg-deb -x "$busybox_root"/debs/*.deb "$busybox_root"
-    rm -rf "$busybox_root/debs"
-    touch "$busybox_root/.complete"
-fi
+# The guest's busybox, of its architecture, unpacked like the kernel.
+busybox=$("$kernel_tests/fetch_package.sh" busybox-static:arm64 "$cache")/bin/busybox
 
 # Off an arm64 host the target's own loader lists the libraries, under qemu-user.
 guest_ldd=ldd
@@ -45,7 +35,7 @@ if [ "$(uname -m)" != aarch64 ]; then
 fi
 
 mkdir -p "$work"
-LED_GUEST_BUSYBOX=$busybox_root/bin/busybox LED_GUEST_LDD=$guest_ldd \
+LED_GUEST_BUSYBOX=$busybox LED_GUEST_LDD=$guest_ldd \
     LED_GUEST_MODULES="ledtrig-timer leds-gpio" \
     "$kernel_tests/make_initramfs.sh" "$kernel_root" "$release" "" "$kernel_tests/init" \
     "$work/initramfs.cpio.gz" "$@"
