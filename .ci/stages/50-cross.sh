@@ -4,10 +4,9 @@
 # Cross builds for arm64 and armhf with Debian's cross toolchains: each
 # library must be of its architecture and export exactly its ABI; the arm64
 # unit tests and the host tool run under qemu-user, the host tool on the
-# simulated board, and the arm64 plug-in on Debian's arm64 kernel with GPIO
-# LEDs in qemu (tests/gpio, ctest label arm64). armhf builds the library
-# alone: the test support's pwrite64 interposer and the simulated board's
-# libfuse3 both assume a 64-bit off_t.
+# simulated board. armhf builds the library alone: the test support's
+# pwrite64 interposer and the simulated board's libfuse3 both assume a
+# 64-bit off_t.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -16,13 +15,14 @@ declare -A triplet=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf)
 declare -A machine=([arm64]=AArch64 [armhf]=ARM)
 
 install_target_packages() {
-    # qemu-system-arm and device-tree-compiler: the GPIO LED test's machine.
-    local packages=(qemu-user qemu-system-arm device-tree-compiler libgtest-dev:arm64 libumockdev0:arm64
-                      libstdc++6:arm64 libfuse3-dev:arm64 libjson-glib-dev:arm64)
+    local packages=(qemu-user libgtest-dev:arm64 libumockdev0:arm64 libstdc++6:arm64 libfuse3-dev:arm64
+                      libjson-glib-dev:arm64)
     for arch in "${arches[@]}"; do
         dpkg --print-foreign-architectures | grep -qx "$arch" || dpkg --add-architecture "$arch"
         packages+=("crossbuild-essential-$arch" "libglib2.0-dev:$arch")
     done
+    # The machine of the arm64 GPIO LED test and its device tree.
+    packages+=(qemu-system-arm device-tree-compiler)
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq -o DPkg::Lock::Timeout=300 --no-install-recommends "${packages[@]}" >/dev/null
@@ -76,6 +76,8 @@ install_target_packages
 for arch in "${arches[@]}"; do cross_build "$arch"; done
 
 ctest --test-dir build-cross/arm64 --output-on-failure --timeout 300 -j "$(nproc)" -L unit
+# The arm64 plug-in and host tool on Debian's arm64 kernel with GPIO LEDs
+# (tests/gpio, docs/kernel-test.md).
 ctest --test-dir build-cross/arm64 --output-on-failure -L arm64
 
 # The arm64 host tool and plug-in, emulated, on the host's simulated board
