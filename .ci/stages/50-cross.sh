@@ -24,6 +24,8 @@ install_target_packages() {
         dpkg --print-foreign-architectures | grep -qx "$arch" || dpkg --add-architecture "$arch"
         packages+=("crossbuild-essential-$arch" "libglib2.0-dev:$arch")
     done
+    # The machine of the arm64 GPIO LED test and its device tree.
+    packages+=(qemu-system-arm device-tree-compiler)
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq -o DPkg::Lock::Timeout=300 --no-install-recommends "${packages[@]}" >/dev/null
@@ -59,8 +61,9 @@ cross_build() {
     local arch=$1 build=build-cross/$1 options=()
     if [ "$arch" = arm64 ]; then
         unpack_umockdev "$arch" "$PWD/$build/umockdev"
-        # The unit tests alone: the other suites need namespaces, FUSE or a kernel.
-        options+=(-DLED_EXTRA_PKG_CONFIG_PATH="$PWD/$build/umockdev/pkgconfig" -DLED_TEST_SUITES=)
+        # The unit tests and the GPIO LED test: the other suites need
+        # namespaces, FUSE or a kernel of the host's.
+        options+=(-DLED_EXTRA_PKG_CONFIG_PATH="$PWD/$build/umockdev/pkgconfig" -DLED_TEST_SUITES=gpio)
     fi
     cmake -S . -B "$build" -G Ninja -DLED_WERROR=ON \
         -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/${triplet[$arch]}.cmake" "${options[@]}"
@@ -77,6 +80,9 @@ install_target_packages
 for arch in "${arches[@]}"; do cross_build "$arch"; done
 
 ctest --test-dir build-cross/arm64 --output-on-failure --timeout 300 -j "$(nproc)" -L unit
+# The arm64 plug-in and host tool on Debian's arm64 kernel with GPIO LEDs
+# (tests/gpio, docs/kernel-test.md).
+ctest --test-dir build-cross/arm64 --output-on-failure -L arm64
 
 # The arm64 host tool and plug-in, emulated, on the host's simulated board
 # (built by scripts/test.sh).
