@@ -32,7 +32,10 @@ constexpr int WHITE_CODE = 0;
 constexpr char VALUE[] = "255";
 constexpr size_t VALUE_LENGTH = sizeof VALUE - 1;
 
-const goals GOALS = {{"plugin_set_action", 1.05}, {"plugin_set_global_brightness", 1.05}};
+const table_form TABLE = {"board channels",
+                          "bare_pwrite",
+                          {{"plugin_set_action", 1.05}, {"plugin_set_global_brightness", 1.05}},
+                          true};
 
 struct held_channel {
     int fd;
@@ -262,7 +265,7 @@ int print_kept(const std::string &path)
             std::cout << line.substr(2) << "\n";
     std::cout << "\n";
     std::istringstream rounds(kept.str());
-    print_table(std::cout, board_groups(), "bare_pwrite", GOALS, read_samples(rounds));
+    print_table(std::cout, board_groups(), TABLE, read_samples(rounds));
     return 0;
 }
 
@@ -284,7 +287,7 @@ int run(const round_settings &settings, const std::string &raw_path)
         }
     }
     std::cout << about << "\n";
-    print_table(std::cout, groups, "bare_pwrite", GOALS, samples);
+    print_table(std::cout, groups, TABLE, samples);
     return 0;
 }
 

@@ -51,6 +51,13 @@ std::string fixed(double value, int decimals)
     return text;
 }
 
+// Three decimals near 1, where the goals are; fewer where they would only
+// show noise.
+std::string ratio_text(double ratio)
+{
+    return fixed(ratio, ratio < 10 ? 3 : ratio < 100 ? 1 : 0);
+}
+
 double per_iteration(const sample &s)
 {
     return static_cast<double>(s.nanoseconds) / static_cast<double>(s.iterations);
@@ -143,12 +150,12 @@ std::vector<sample> read_samples(std::istream &in)
 }
 
 void print_table(std::ostream &out, const std::vector<variant_group> &groups,
-                 const std::string &baseline, const goals &goal_of,
-                 const std::vector<sample> &samples)
+                 const table_form &form, const std::vector<sample> &samples)
 {
-    out << "| benchmark | group | writes | median ns | × " << baseline
+    out << "| benchmark | " << form.group_heading << " | writes |"
+        << (form.with_times ? " median ns |" : "") << " × " << form.baseline
         << " (median) | interquartile range | goal |\n"
-        << "|---|---|---:|---:|---:|---:|---|\n";
+        << "|---|---|---:|" << (form.with_times ? "---:|" : "") << "---:|---:|---|\n";
     for (const variant_group &group : groups) {
         const round_times times = times_by_round(samples, group.label);
         for (const variant &v : group.variants) {
@@ -159,7 +166,7 @@ void print_table(std::ostream &out, const std::vector<variant_group> &groups,
                 if (mine == by_variant.end())
                     continue;
                 own.push_back(mine->second);
-                const auto base = by_variant.find({baseline, v.writes});
+                const auto base = by_variant.find({form.baseline, v.writes});
                 if (v.writes > 0 && base != by_variant.end())
                     ratios.push_back(mine->second / base->second);
             }
@@ -167,18 +174,18 @@ void print_table(std::ostream &out, const std::vector<variant_group> &groups,
                 continue;
             std::sort(own.begin(), own.end());
             std::sort(ratios.begin(), ratios.end());
-            out << "| " << v.name << " | " << group.label << " | " << v.writes << " | "
-                << fixed(quantile(own, 0.5), 0) << " | ";
-            if (ratios.empty() || v.name == baseline) {
+            out << "| " << v.name << " | " << group.label << " | " << v.writes << " | ";
+            if (form.with_times)
+                out << fixed(quantile(own, 0.5), 0) << " | ";
+            if (ratios.empty() || v.name == form.baseline) {
                 out << "– | – | |\n";
                 continue;
             }
-            const double q1 = quantile(ratios, 0.25);
             const double q3 = quantile(ratios, 0.75);
-            out << fixed(quantile(ratios, 0.5), 3) << " | " << fixed(q1, 3) << "–" << fixed(q3, 3)
-                << " | ";
-            const auto goal = goal_of.find(v.name);
-            if (goal != goal_of.end())
+            out << ratio_text(quantile(ratios, 0.5)) << " | " << ratio_text(quantile(ratios, 0.25))
+                << "–" << ratio_text(q3) << " | ";
+            const auto goal = form.goal_of.find(v.name);
+            if (goal != form.goal_of.end())
                 out << "≤ " << fixed(goal->second, 2) << (q3 <= goal->second ? " met" : " missed");
             out << " |\n";
         }

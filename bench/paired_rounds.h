@@ -75,7 +75,14 @@ void write_samples(std::ostream &out, const std::vector<sample> &samples);
 // Throws std::runtime_error on a line it cannot read.
 std::vector<sample> read_samples(std::istream &in);
 
+struct table_form {
+    std::string group_heading;
+    std::string baseline;
+    goals goal_of;
+    // Without them (an emulated machine's times mean nothing), ratios only.
+    bool with_times;
+};
+
 // A Markdown table, one row per variant in the order of `groups`.
 void print_table(std::ostream &out, const std::vector<variant_group> &groups,
-                 const std::string &baseline, const goals &goal_of,
-                 const std::vector<sample> &samples);
+                 const table_form &form, const std::vector<sample> &samples);
