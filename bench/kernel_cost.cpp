@@ -32,6 +32,8 @@ constexpr const char *BRIGHTNESS_LED = "cost_brightness:red";
 constexpr const char *IDLE_LED = "cost_idle:red";
 constexpr const char *CYCLE_LED = "cost_cycle:red";
 constexpr const char *CHANGE_LED = "cost_change:red";
+constexpr const char *AGAIN_LED = "cost_again:red";
+constexpr const char *DARKENED_LED = "cost_darkened:red";
 
 constexpr const char *TMPFS_DIR = "/tmp/cost";
 
@@ -46,14 +48,15 @@ int open_held(const std::string &path)
     return fd;
 }
 
-void put(int fd, const std::string &text, const char *what)
+void put(int fd, const char *text, const char *what)
 {
-    if (pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+    const size_t length = strlen(text);
+    if (pwrite(fd, text, length, 0) != static_cast<ssize_t>(length))
         throw std::runtime_error(std::string("cannot write ") + what + " \"" + text +
                                  "\": " + std::strerror(errno));
 }
 
-std::int64_t timed_put(int fd, const std::string &text, const char *what)
+std::int64_t timed_put(int fd, const char *text, const char *what)
 {
     return time_batch(1, [&] { put(fd, text, what); });
 }
@@ -102,6 +105,20 @@ variant trigger_change(int fd)
             }};
 }
 
+// A brightness of 0 takes the LED off its trigger, as a global brightness
+// of 0 does to every LED under a trigger; only the 0 is timed.
+variant darken_triggered(int brightness_fd, int trigger_fd)
+{
+    return {"brightness_0_under_trigger", 1, [=](std::size_t n) {
+                std::int64_t counted = 0;
+                for (std::size_t i = 0; i < n; ++i) {
+                    put(trigger_fd, "default-on", "brightness_0_under_trigger");
+                    counted += timed_put(brightness_fd, "0", "brightness_0_under_trigger");
+                }
+                return counted;
+            }};
+}
+
 round_settings read_settings()
 {
     round_settings settings{5, std::chrono::microseconds(5000)};
@@ -130,8 +147,12 @@ int main()
 {
     const round_settings settings = read_settings();
     try {
-        uleds_board board(
-            {{BRIGHTNESS_LED, 255}, {IDLE_LED, 255}, {CYCLE_LED, 255}, {CHANGE_LED, 255}});
+        uleds_board board({{BRIGHTNESS_LED, 255},
+                           {IDLE_LED, 255},
+                           {CYCLE_LED, 255},
+                           {CHANGE_LED, 255},
+                           {AGAIN_LED, 255},
+                           {DARKENED_LED, 255}});
         if (mkdir(TMPFS_DIR, 0755) != 0 || mount("tmpfs", TMPFS_DIR, "tmpfs", 0, nullptr) != 0)
             throw std::runtime_error(std::string("cannot mount a tmpfs: ") + std::strerror(errno));
         const std::string tmpfs_file = std::string(TMPFS_DIR) + "/brightness";
@@ -142,6 +163,9 @@ int main()
         const int idle_fd = open_held(trigger_file(IDLE_LED));
         const int cycle_fd = open_held(trigger_file(CYCLE_LED));
         const int change_fd = open_held(trigger_file(CHANGE_LED));
+        const int again_fd = open_held(trigger_file(AGAIN_LED));
+        const int darkened_fd = open_held(led_attribute_path(DARKENED_LED, "brightness"));
+        const int darkened_trigger_fd = open_held(trigger_file(DARKENED_LED));
 
         // The writes measured do what they are named for.
         put(brightness_fd, "255", "brightness");
@@ -150,15 +174,22 @@ int main()
         check(active_trigger(CYCLE_LED) == "default-on", "a trigger write sets the trigger");
         put(cycle_fd, "none", "trigger");
         check(active_trigger(CYCLE_LED) == "none", "\"none\" takes it back");
+        put(darkened_trigger_fd, "default-on", "trigger");
+        put(darkened_fd, "0", "brightness");
+        check(active_trigger(DARKENED_LED) == "none", "a brightness of 0 takes the trigger away");
         put(change_fd, "default-on", "trigger");
+        put(again_fd, "default-on", "trigger");
 
         const std::vector<variant_group> groups = {
             {kernel_release(),
              [] {},
              {repeated_write("tmpfs_pwrite", tmpfs_fd, "255"),
               repeated_write("brightness", brightness_fd, "255"),
+              darken_triggered(darkened_fd, darkened_trigger_fd),
               repeated_write("trigger_none_untriggered", idle_fd, "none"), trigger_set(cycle_fd),
-              trigger_release(cycle_fd), trigger_change(change_fd)}}};
+              trigger_release(cycle_fd), trigger_change(change_fd),
+              // The kernel takes the LED off its trigger even to give it the same one.
+              repeated_write("trigger_same_again", again_fd, "default-on")}}};
         const std::vector<sample> samples = run_rounds(groups, settings);
         print_table(std::cout, groups, {"kernel", "tmpfs_pwrite", {}, false}, samples);
         std::cout.flush();
