@@ -14,8 +14,8 @@
 
 namespace {
 
-// Enough for a batch of the slowest variant to outlast the clock's
-// granularity, few enough to keep a round short.
+// Where the doubling stops: far more than the quickest variant needs to
+// fill a batch.
 constexpr std::size_t MAX_ITERATIONS = std::size_t{1} << 24;
 
 // Doubles the batch until it lasts a tenth of the target, then scales it

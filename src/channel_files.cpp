@@ -199,9 +199,6 @@ void read_max_brightness(int index, const char *channel, int *destination)
 void write_brightness(int index, unsigned red, unsigned green, unsigned blue)
 {
     const led &record = leds[index];
-    // A redraw passes every LED the board lacks: let it pass at once.
-    if (!record.red_exist && !record.green_exist && !record.blue_exist)
-        return;
     const unsigned components[] = {red, green, blue};
     const char *texts[3] = {};
     for (int i = 0; i < 3; ++i) {
