@@ -214,7 +214,7 @@ void absent_leds(syslog_sink &log)
         {"set sata white", "plugin_set_action(19, 0) = 0", 1, not_present("sata")},
         {"set wireless red", "plugin_set_action(4, 3) = 0", 1, {"wirelessled not present"}},
         {"network on", "plugin_set_networkled_mode(1) = 0", 1, {"networkled not present"}},
-        {"trigger default timer red", "plugin_set_trigger(0, \"timer\", 3)", 0,
+        {"trigger default timer red", "plugin_set_trigger(0, \"timer\", 3)", 1,
          not_present("default")},
     };
     for (const absent_case &c : cases) {
