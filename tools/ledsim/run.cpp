@@ -158,5 +158,6 @@ int run_on_board(const run_options &options)
     fuse_unmount(s.fs);
     fuse_destroy(s.fs);
     free(s.request.mem);
-    return s.status;
+    // An incomplete record fails the run, whatever the command did.
+    return s.board.writes.failed() ? SETUP_FAILED : s.status;
 }
