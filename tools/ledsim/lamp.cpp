@@ -62,3 +62,17 @@ rgb lamp_colour(const lamp &l, const std::vector<level> &levels)
     }
     return {value[RED], value[GREEN], value[BLUE]};
 }
+
+std::string lamp_triggers(const lamp &l, const std::vector<std::string> &trigger)
+{
+    std::string text;
+    for (size_t c = 0; c < (l.single ? 1 : CHANNEL_MAX); ++c) {
+        if (l.led[c] < 0)
+            continue;
+        const std::string &name = trigger[static_cast<size_t>(l.led[c])];
+        if (name.empty() || (", " + text + ", ").find(", " + name + ", ") != std::string::npos)
+            continue;
+        text += (text.empty() ? "" : ", ") + name;
+    }
+    return text;
+}

@@ -32,6 +32,11 @@ struct rgb {
     }
 };
 
+// The active triggers of the lamp's channels, each named once, in channel
+// order with ", " between them; empty when none is. `trigger` is indexed
+// like the names the lamp was made from, empty for none.
+std::string lamp_triggers(const lamp &l, const std::vector<std::string> &trigger);
+
 // What a kernel LED shows: brightness 0 to max.
 struct level {
     unsigned long brightness = 0;

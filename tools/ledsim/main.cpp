@@ -14,10 +14,12 @@ namespace {
 
 const char *const USAGE =
     "Usage:\n"
-    "  ledsim run BOARD [--trace FILE] [--] COMMAND [ARG...]\n"
+    "  ledsim run BOARD [--view] [--trace FILE] [--] COMMAND [ARG...]\n"
     "      Run COMMAND with BOARD served at /sys/class/leds, in a private\n"
-    "      namespace; exits with COMMAND's status. --trace FILE records every\n"
-    "      write (FILE \"-\" is standard error).\n"
+    "      namespace; exits with COMMAND's status. --view draws the board on\n"
+    "      the terminal as it changes (plain lines without one, or with\n"
+    "      NO_COLOR). --trace FILE records every write (FILE \"-\" is standard\n"
+    "      error).\n"
     "  ledsim plot TRACE -o FILE\n"
     "      Draw what the LEDs showed over the run a trace records, as FILE\n"
     "      (.svg or .png).\n"
@@ -45,7 +47,9 @@ int run_command(int argc, char **argv)
             ++i;
             break;
         }
-        if (strcmp(argv[i], "--trace") == 0 && i + 1 < argc)
+        if (strcmp(argv[i], "--view") == 0)
+            options.view = true;
+        else if (strcmp(argv[i], "--trace") == 0 && i + 1 < argc)
             options.trace_path = argv[++i];
         else if (strncmp(argv[i], "--trace=", 8) == 0)
             options.trace_path = argv[i] + 8;

@@ -36,19 +36,6 @@ struct lane {
     std::vector<moment> moments;
 };
 
-std::string triggers_of(const lamp &l, const std::vector<std::string> &trigger)
-{
-    std::string text;
-    for (size_t c = 0; c < CHANNEL_MAX; ++c) {
-        if (l.led[c] < 0 || (l.single && c > 0))
-            continue;
-        const std::string &name = trigger[static_cast<size_t>(l.led[c])];
-        if (!name.empty() && text.find(name) == std::string::npos)
-            text += (text.empty() ? "" : ", ") + name;
-    }
-    return text;
-}
-
 std::vector<lane> lanes_of(const timeline &t)
 {
     const std::vector<lamp> lamps = lamps_of(t.leds);
@@ -68,7 +55,7 @@ std::vector<lane> lanes_of(const timeline &t)
         trigger[change.led] = change.trigger;
         const size_t i = lamp_of[change.led];
         lanes[i].moments.push_back(
-            {change.seconds, lamp_colour(lamps[i], levels), triggers_of(lamps[i], trigger)});
+            {change.seconds, lamp_colour(lamps[i], levels), lamp_triggers(lamps[i], trigger)});
     }
     return lanes;
 }

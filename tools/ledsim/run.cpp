@@ -6,6 +6,7 @@
 #include "board_file.h"
 #include "board_fs.h"
 #include "control.h"
+#include "live_view.h"
 #include "private_sys.h"
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include <fuse_lowlevel.h>
 #include <glib-unix.h>
 #include <glib.h>
+#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,10 +26,13 @@ namespace {
 
 constexpr int SETUP_FAILED = 125;
 constexpr const char *FUSE_DEVICE = "/dev/fuse";
+// A few tens of frames a second at most.
+constexpr guint VIEW_FRAME_MS = 40;
 
 struct session {
     served_board board;
     control_server control;
+    std::unique_ptr<live_view> view;
     struct fuse *fs = nullptr;
     struct fuse_buf request = {};
     GMainLoop *loop = nullptr;
@@ -83,6 +88,18 @@ gboolean on_stop_signal(gpointer data)
     return G_SOURCE_CONTINUE;
 }
 
+gboolean on_view_frame(gpointer data)
+{
+    static_cast<session *>(data)->view->refresh();
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean on_window_change(gpointer data)
+{
+    static_cast<session *>(data)->view->resize();
+    return G_SOURCE_CONTINUE;
+}
+
 gboolean on_interrupt(gpointer)
 {
     return G_SOURCE_CONTINUE;
@@ -110,6 +127,12 @@ void serve_until_command_ends(session &s, char **command)
         g_unix_signal_add(SIGHUP, on_stop_signal, &s),
         g_unix_signal_add(SIGINT, on_interrupt, &s),
     };
+    std::vector<guint> view_watches;
+    if (s.view) {
+        s.view->start();
+        view_watches = {g_timeout_add(VIEW_FRAME_MS, on_view_frame, &s),
+                        g_unix_signal_add(SIGWINCH, on_window_change, &s)};
+    }
     g_setenv(CONTROL_VARIABLE, s.control.address().c_str(), TRUE);
     s.child = start_command(command);
     if (s.child < 0) {
@@ -120,6 +143,10 @@ void serve_until_command_ends(session &s, char **command)
     }
     for (guint id : watches)
         g_source_remove(id);
+    for (guint id : view_watches)
+        g_source_remove(id);
+    if (s.view)
+        s.view->stop();
     if (s.fuse_watch)
         g_source_remove(s.fuse_watch);
     g_main_loop_unref(s.loop);
@@ -154,6 +181,8 @@ int run_on_board(const run_options &options)
         fuse_destroy(s.fs);
         return fail("cannot mount the board at /sys/class/leds");
     }
+    if (options.view)
+        s.view = std::make_unique<live_view>(s.board, options.board_path);
     serve_until_command_ends(s, options.command);
     fuse_unmount(s.fs);
     fuse_destroy(s.fs);
