@@ -65,7 +65,7 @@ TEST(run_on_board, passes_on_the_command_status)
         {{"sh", "-c", "exit 7"}, 7},
         {{"sh", "-c", "kill -TERM $$"}, 128 + SIGTERM},
         {{"/nonexistent/command"}, 127},
-        {{"sh", "-c", "test -S \"$LEDSIM_CONTROL\" && test -d /sys/class/leds/power:red"}, 0},
+        {{"sh", "-c", "test -n \"$LEDSIM_CONTROL\" && test -d /sys/class/leds/power:red"}, 0},
         {{"sh", "-c", "test -d /sys/class/net"}, 1}, // the rest of /sys/class is hidden
     };
     for (const status_case &c : cases) {

@@ -5,6 +5,7 @@
 
 #include "board_file.h"
 #include "board_fs.h"
+#include "command.h"
 #include "control.h"
 #include "live_view.h"
 #include "private_sys.h"
@@ -38,6 +39,7 @@ struct session {
     GMainLoop *loop = nullptr;
     guint fuse_watch = 0;
     pid_t child = -1;
+    int child_alive_fd = -1;
     int status = SETUP_FAILED;
 };
 
@@ -105,17 +107,6 @@ gboolean on_interrupt(gpointer)
     return G_SOURCE_CONTINUE;
 }
 
-pid_t start_command(char **command)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execvp(command[0], command);
-        fprintf(stderr, "ledsim: cannot run %s: %s\n", command[0], strerror(errno));
-        _exit(errno == ENOENT ? 127 : 126);
-    }
-    return pid;
-}
-
 void serve_until_command_ends(session &s, char **command)
 {
     s.loop = g_main_loop_new(nullptr, FALSE);
@@ -134,7 +125,7 @@ void serve_until_command_ends(session &s, char **command)
                         g_unix_signal_add(SIGWINCH, on_window_change, &s)};
     }
     g_setenv(CONTROL_VARIABLE, s.control.address().c_str(), TRUE);
-    s.child = start_command(command);
+    s.child = start_command(command, s.child_alive_fd);
     if (s.child < 0) {
         fail(std::string("cannot start the command: ") + strerror(errno));
     } else {
@@ -150,6 +141,8 @@ void serve_until_command_ends(session &s, char **command)
     if (s.fuse_watch)
         g_source_remove(s.fuse_watch);
     g_main_loop_unref(s.loop);
+    if (s.child_alive_fd >= 0)
+        close(s.child_alive_fd);
 }
 
 // libfuse's own message would not say how to fix it.
