@@ -149,7 +149,9 @@ private:
 
 TEST_F(plot, svg_rendered_by_librsvg_shows_each_lamp_at_known_times)
 {
-    if (!g_find_program_in_path("rsvg-convert"))
+    char *rsvg_convert = g_find_program_in_path("rsvg-convert");
+    g_free(rsvg_convert);
+    if (!rsvg_convert)
         GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
     const std::string trace = path("run.trace");
     const std::string svg = path("run.svg");

@@ -20,20 +20,68 @@
 
 namespace {
 
-constexpr int INIT_FAILED = 125;
+constexpr int START_FAILED = 125;
 
 [[noreturn]] void fail(const std::string &problem)
 {
     fprintf(stderr, "ledsim: %s\n", problem.c_str());
-    _exit(INIT_FAILED);
+    _exit(START_FAILED);
 }
 
-[[noreturn]] void run_command(char **command, const sigset_t &original_mask)
+// Ends with its parent, even by SIGKILL; `alive_fd` is the read end of a
+// pipe ledsim holds open, for the case that it ended before the call took
+// effect.
+void end_with_parent(int alive_fd)
 {
-    sigprocmask(SIG_SETMASK, &original_mask, nullptr);
-    execvp(command[0], command);
-    fprintf(stderr, "ledsim: cannot run %s: %s\n", command[0], strerror(errno));
-    _exit(errno == ENOENT ? 127 : 126);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    pollfd alive = {alive_fd, POLLIN, 0};
+    if (poll(&alive, 1, 0) != 0)
+        _exit(START_FAILED);
+}
+
+// The signals a process between ledsim and the command handles itself.
+sigset_t passed_signals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : {SIGCHLD, SIGTERM, SIGHUP, SIGINT, SIGQUIT})
+        sigaddset(&set, s);
+    return set;
+}
+
+// Forks, the child going on with the signals as they were; the parent
+// passes SIGTERM and SIGHUP on to it, reaps every child of its own (as
+// pid 1 does the orphans of its namespace) and exits with the child's
+// status.
+pid_t fork_and_pass_signals()
+{
+    const sigset_t handled = passed_signals();
+    sigset_t original;
+    sigprocmask(SIG_BLOCK, &handled, &original);
+    const pid_t child = fork();
+    if (child < 0)
+        fail(std::string("cannot start the command: ") + strerror(errno));
+    if (child == 0) {
+        sigprocmask(SIG_SETMASK, &original, nullptr);
+        return 0;
+    }
+    for (;;) {
+        int signal_number = 0;
+        sigwait(&handled, &signal_number);
+        if (signal_number == SIGTERM || signal_number == SIGHUP) {
+            kill(child, signal_number);
+            continue;
+        }
+        // SIGINT and SIGQUIT reach the command from the terminal itself.
+        if (signal_number != SIGCHLD)
+            continue;
+        int status = 0;
+        pid_t ended;
+        while ((ended = waitpid(-1, &status, WNOHANG)) > 0) {
+            if (ended == child)
+                _exit(WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status));
+        }
+    }
 }
 
 // A working directory reached before the mounts (say, in the machine's
@@ -47,16 +95,11 @@ void enter_working_directory_again()
     }
 }
 
+// Pid 1 of the command's namespace.
 [[noreturn]] void run_init(char **command, int alive_fd)
 {
-    // Ends with ledsim, even by SIGKILL, and with it the whole namespace.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    // ledsim may have ended before the line above took effect.
-    pollfd alive = {alive_fd, POLLIN, 0};
-    if (poll(&alive, 1, 0) != 0)
-        _exit(INIT_FAILED);
+    end_with_parent(alive_fd);
     close(alive_fd);
-
     if (unshare(CLONE_NEWNS) != 0)
         fail(std::string("cannot create a mount namespace: ") + strerror(errno));
     // No process outside shows in it, so neither do their root directories
@@ -70,35 +113,10 @@ void enter_working_directory_again()
     if (!enter_user_namespace(problem))
         fail(problem);
     enter_working_directory_again();
-
-    sigset_t handled, original;
-    sigemptyset(&handled);
-    for (const int s : {SIGCHLD, SIGTERM, SIGHUP, SIGINT, SIGQUIT})
-        sigaddset(&handled, s);
-    sigprocmask(SIG_BLOCK, &handled, &original);
-    const pid_t child = fork();
-    if (child < 0)
-        fail(std::string("cannot start the command: ") + strerror(errno));
-    if (child == 0)
-        run_command(command, original);
-    for (;;) {
-        int signal_number = 0;
-        sigwait(&handled, &signal_number);
-        if (signal_number == SIGTERM || signal_number == SIGHUP) {
-            kill(child, signal_number);
-            continue;
-        }
-        // SIGINT and SIGQUIT reach the command from the terminal itself.
-        if (signal_number != SIGCHLD)
-            continue;
-        int status = 0;
-        pid_t ended;
-        // As pid 1, the init also reaps the orphans of the namespace.
-        while ((ended = waitpid(-1, &status, WNOHANG)) > 0) {
-            if (ended == child)
-                _exit(WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status));
-        }
-    }
+    fork_and_pass_signals();
+    execvp(command[0], command);
+    fprintf(stderr, "ledsim: cannot run %s: %s\n", command[0], strerror(errno));
+    _exit(errno == ENOENT ? 127 : 126);
 }
 
 } // namespace
@@ -106,11 +124,17 @@ void enter_working_directory_again()
 pid_t start_command(char **command, int &alive_fd)
 {
     int alive[2];
-    if (pipe2(alive, O_CLOEXEC) != 0 || unshare(CLONE_NEWPID) != 0)
+    if (pipe2(alive, O_CLOEXEC) != 0)
         return -1;
     const pid_t pid = fork();
     if (pid == 0) {
+        // The new PID namespace is made here, never in ledsim itself: its
+        // later children (the sanitizers' helpers too) stay in its own.
         close(alive[1]);
+        end_with_parent(alive[0]);
+        if (unshare(CLONE_NEWPID) != 0)
+            fail(std::string("cannot create a PID namespace: ") + strerror(errno));
+        fork_and_pass_signals();
         run_init(command, alive[0]);
     }
     close(alive[0]);

@@ -200,9 +200,9 @@ void live_view::start()
 {
     started_ = true;
     if (!terminal_) {
-        for (const std::string &line : cells(false))
-            emit(trimmed(line) + "\n");
         drawn_ = cells(false);
+        for (const std::string &line : drawn_)
+            emit(trimmed(line) + "\n");
         return;
     }
     lay_out();

@@ -9,6 +9,7 @@
 #include <cairo.h>
 #include <cmath>
 #include <cstdio>
+#include <fontconfig/fontconfig.h>
 #include <glib.h>
 
 namespace {
@@ -207,6 +208,10 @@ int plot_trace(const char *trace_path, const char *picture_path)
     if (status == CAIRO_STATUS_SUCCESS)
         status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
+    // cairo and fontconfig keep their fonts for the process's life: given
+    // back, a leak checker sees nothing left.
+    cairo_debug_reset_static_data();
+    FcFini();
     if (status != CAIRO_STATUS_SUCCESS) {
         fprintf(stderr, "ledsim: cannot write %s: %s\n", picture_path,
                 cairo_status_to_string(status));
