@@ -4,9 +4,10 @@
 # "ledsim run --view" in a real terminal: live_view.sh LEDSIM BOARD (the
 # demonstration board). Runs it in tmux panes and reads each screen back
 # with its colours: the lamps of known LEDs before and after the command
-# changes them, and the terminal given back when the command ends, on
-# Ctrl-C and on SIGTERM; then the plain lines without a terminal and with
-# NO_COLOR. Exits 77 (skipped) without tmux, FUSE or user namespaces.
+# changes them, the board laid out again for a narrower terminal, and the
+# terminal given back when the command ends, on Ctrl-C and on SIGTERM; then
+# the plain lines without a terminal and with NO_COLOR. Exits 77 (skipped)
+# without tmux, FUSE or user namespaces.
 set -euo pipefail
 ledsim=$1 board=$2
 
@@ -85,6 +86,23 @@ if wait_for change '^ready'; then
     screen change | grep -q '^changed' || fail "the command's output is not below the board"
     echo >"$work/end"
     wait_for change '^exit 0' && expect_restored change
+fi
+
+# A narrower terminal: the board is laid out again, one lamp a row, and the
+# command's output goes on below it.
+mkfifo "$work/resized" "$work/done"
+start_pane resize "$run sh -c 'echo one; read x < $work/resized; echo two;
+    read x < $work/done'; echo exit \$?"
+if wait_for resize '^one'; then
+    tmux -S "$socket" resize-window -t resize -x 50
+    echo >"$work/resized"
+    if wait_for resize '^two'; then
+        [ "$(screen resize | grep -c '██')" -eq 15 ] || fail "resize: not one lamp a row"
+        [ "$(screen resize | grep -A1 '^─' | tail -n 1)" = two ] ||
+            fail "resize: the command's output is not right below the board"
+    fi
+    echo >"$work/done"
+    wait_for resize '^exit 0' && expect_restored resize
 fi
 
 # Ctrl-C reaches the command; the view ends with it.

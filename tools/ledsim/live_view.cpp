@@ -181,10 +181,9 @@ std::string live_view::draw_all()
     if (layout_.shown < static_cast<int>(lamps_.size()))
         title += " (" + std::to_string(lamps_.size() - static_cast<size_t>(layout_.shown)) +
                  " lamps not shown: enlarge the terminal)";
-    std::string frame = "\0337\033[r";
-    for (int row = 1; row <= std::max(board_rows, drawn_rows_); ++row)
+    std::string frame = "\033[r";
+    for (int row = 1; row <= board_rows; ++row)
         frame += move_to(row, 1) + "\033[2K";
-    drawn_rows_ = board_rows;
     frame +=
         move_to(1, 1) + "\033[1m" + padded(title, static_cast<size_t>(layout_.columns)) + "\033[0m";
     std::string rule;
@@ -210,7 +209,7 @@ void live_view::start()
     std::string frame =
         move_to(layout_.rows, 1) + std::string(static_cast<size_t>(layout_.rows), '\n');
     frame += draw_all();
-    emit(frame + "\0338" + move_to(layout_.lamp_rows + 3, 1));
+    emit(frame + move_to(layout_.lamp_rows + 3, 1));
     refresh();
 }
 
@@ -241,8 +240,18 @@ void live_view::resize()
 {
     if (!started_ || !terminal_)
         return;
+    const layout before = layout_;
     lay_out();
-    emit(draw_all() + "\0338");
+    const int board_rows = layout_.lamp_rows + 2;
+    if (layout_.per_row == before.per_row && layout_.lamp_rows == before.lamp_rows &&
+        layout_.shown == before.shown) {
+        // The board stays as it is; the command's rows may have changed.
+        emit("\0337" + csi(board_rows + 1, layout_.rows, 'r') + "\0338");
+        return;
+    }
+    // The command's cursor may now be inside the board: its rows start
+    // again, empty, below it.
+    emit(draw_all() + move_to(board_rows + 1, 1) + "\033[J");
     refresh();
 }
 

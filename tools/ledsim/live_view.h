@@ -46,7 +46,6 @@ private:
     size_t channel_width_[CHANNEL_MAX] = {};
     size_t values_width_ = 0;
     int cell_width_ = 0;
-    int drawn_rows_ = 0; // of the board, as last laid out
     bool terminal_ = false;
     bool started_ = false;
     layout layout_;
