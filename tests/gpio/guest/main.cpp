@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
-// Runs the arm64 host tool with the plug-in on LEDs of the kernel's
-// leds-gpio driver, and checks after each run both what the LED class holds
-// and the level the GPIO controller drives on every line: a call of the
-// plug-in must end as a level on a pin. Each run of the tool is a
-// plugin_init and a plugin_exit; the kernel keeps the LEDs' state between
-// runs.
+// Runs the host tool with the plug-in (arm64 or armhf, as the guest) on
+// LEDs of the kernel's leds-gpio driver, and checks after each run both what
+// the LED class holds and the level the GPIO controller drives on every
+// line: a call of the plug-in must end as a level on a pin. Each run of the
+// tool is a plugin_init and a plugin_exit; the kernel keeps the LEDs' state
+// between runs.
 #include "gpio_lines.h"
 #include "ledhost_run.h"
 #include "report.h"
@@ -204,23 +204,23 @@ void absent_leds(syslog_sink &log)
     struct absent_case {
         const char *commands;
         const char *printed;
-        int exit_status;
         messages logged;
     };
     const absent_case cases[] = {
-        {"set status2 red", "plugin_set_action(20, 3) = 0", 1, not_present("status2")},
-        {"set 22 red", "plugin_set_action(22, 3) = 0", 1, not_present("status2")},
-        {"set network green", "plugin_set_action(3, 2) = 0", 1, not_present("network")},
-        {"set sata white", "plugin_set_action(19, 0) = 0", 1, not_present("sata")},
-        {"set wireless red", "plugin_set_action(4, 3) = 0", 1, {"wirelessled not present"}},
-        {"network on", "plugin_set_networkled_mode(1) = 0", 1, {"networkled not present"}},
-        {"trigger default timer red", "plugin_set_trigger(0, \"timer\", 3)", 1,
+        {"set status2 red", "plugin_set_action(20, 3) = 0", not_present("status2")},
+        {"set 22 red", "plugin_set_action(22, 3) = 0", not_present("status2")},
+        {"set network green", "plugin_set_action(3, 2) = 0", not_present("network")},
+        {"set sata white", "plugin_set_action(19, 0) = 0", not_present("sata")},
+        {"set wireless red", "plugin_set_action(4, 3) = 0", {"wirelessled not present"}},
+        {"network on", "plugin_set_networkled_mode(1) = 0", {"networkled not present"}},
+        {"trigger default timer red", "plugin_set_trigger(0, \"timer\", 3)",
          not_present("default")},
     };
+    // Each call answers 0 or logs an error: ledhost fails it.
     for (const absent_case &c : cases) {
         const ledhost_run run = run_ledhost(c.commands);
         check(run.printed(c.printed), std::string("ledhost reports ") + c.printed);
-        check_run(log, run, c.exit_status, c.logged);
+        check_run(log, run, 1, c.logged);
     }
     check_panel("calls on absent LEDs change no line", {"power:green"});
 }
