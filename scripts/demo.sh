@@ -5,7 +5,9 @@
 # the build and the tools need (scripts/deps/demo.txt) and nothing of the
 # tests, builds the tools into build/, and plays the example sequence
 # through the host tool on the simulated demonstration board, showing the
-# panel after each step, then every write the board received.
+# panel after each step, then every write the board received. On a terminal
+# the board is drawn live above the host tool's output, and each step is
+# held a moment.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,10 +17,21 @@ cmake --build build -j "$(nproc)" --target ledhost ledsim
 
 trace=$(mktemp)
 trap 'rm -f "$trace"' EXIT
-play=(build/tools/ledsim/ledsim run --trace "$trace" boards/demo.ini --
-      build/tools/ledhost/ledhost --script examples/demo.led)
+sequence=examples/demo.led
+view=()
+if [ -t 1 ]; then
+    view=(--view)
+    paced=$(mktemp)
+    trap 'rm -f "$trace" "$paced"' EXIT
+    sed '/^panel$/a wait 1500' "$sequence" >"$paced"
+    sequence=$paced
+fi
+play=(build/tools/ledsim/ledsim run "${view[@]}" --trace "$trace" boards/demo.ini --
+      build/tools/ledhost/ledhost --script "$sequence")
+shown=${play[*]/$trace/TRACE}
 echo
-echo "\$ ${play[*]/$trace/TRACE}"
+echo "\$ ${shown/$sequence/examples/demo.led}"
+[ ${#view[@]} -eq 0 ] || echo "(each panel held 1.5 s to watch the board)"
 "${play[@]}"
 echo
 echo "The board's trace (seconds, file, bytes written, result):"

@@ -5,6 +5,7 @@
 #include "led_table.h"
 #include "log.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -19,6 +20,29 @@ constexpr const char *PATH_FORMAT = "/sys/class/leds/%s:%s/%s";
 // Synchronous, so that a write has reached the driver when the call
 // returns; close-on-exec, so that no child of the host inherits the LEDs.
 constexpr int HELD_FILE_FLAGS = O_WRONLY | O_SYNC | O_CLOEXEC;
+
+// The decimal text of every value a brightness file is given: a component
+// of 0 to 255 scaled to a maximum of 1 to 255 never exceeds 255. Looked up,
+// not formatted: printf was the plug-in's largest cost beside the write.
+struct decimal_text {
+    char digits[4];
+};
+
+constexpr std::array<decimal_text, 256> make_decimal_texts()
+{
+    std::array<decimal_text, 256> texts{};
+    for (unsigned value = 0; value < texts.size(); ++value) {
+        char *digit = texts[value].digits;
+        if (value >= 100)
+            *digit++ = static_cast<char>('0' + value / 100);
+        if (value >= 10)
+            *digit++ = static_cast<char>('0' + value / 10 % 10);
+        *digit = static_cast<char>('0' + value % 10);
+    }
+    return texts;
+}
+
+constexpr std::array<decimal_text, 256> decimal_texts = make_decimal_texts();
 
 char *attribute_path(const led &record, const channel &ch, const char *attribute)
 {
@@ -181,15 +205,14 @@ void write_brightness(int index, unsigned red, unsigned green, unsigned blue)
 {
     const led &record = leds[index];
     const unsigned components[] = {red, green, blue};
-    char digits[3][8] = {};
+    const char *texts[3] = {};
     for (int i = 0; i < 3; ++i) {
         const channel &ch = channels[i];
         // A missing channel is never written, and its maximum never read.
         if (!(record.*ch.exist))
             continue;
-        g_snprintf(digits[i], sizeof digits[i], "%u", scaled_brightness(index, ch, components[i]));
+        texts[i] = decimal_texts[scaled_brightness(index, ch, components[i])].digits;
     }
-    const char *const texts[] = {digits[0], digits[1], digits[2]};
     write_held_files(record, &channel::brightness_fd, &channel::brightness_path, texts);
 }
 

@@ -2,6 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #pragma once
 
+#include "channel_files.h"
+#include "led_table.h"
+
 #include <cstdint>
 
 constexpr int COLOUR_CODES = 10;
@@ -10,5 +13,14 @@ constexpr int COLOUR_CODES = 10;
 uint8_t code_mask(int code);
 
 // Lights the channels in `mask` of record `index` at the global brightness
-// and darkens the others.
-void show_mask(int index, uint8_t mask);
+// and darkens the others. Inline, so that a redraw passes each LED the
+// board lacks without a call.
+inline void show_mask(int index, uint8_t mask)
+{
+    if (!has_channel(leds[index]))
+        return;
+    const auto component = [mask](const channel &ch) {
+        return (mask & ch.bit) ? global_brightness : 0u;
+    };
+    write_brightness(index, component(channels[0]), component(channels[1]), component(channels[2]));
+}

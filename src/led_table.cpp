@@ -80,7 +80,7 @@ int resolve_led(int id)
 
 bool led_present(const led &record)
 {
-    if (record.red_exist || record.green_exist || record.blue_exist)
+    if (has_channel(record))
         return true;
     log_message(LOG_ERR, "leds[%s].red_exist = %d", record.name, 0);
     log_message(LOG_ERR, "leds[%s].green_exist = %d", record.name, record.green_exist);

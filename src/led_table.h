@@ -45,6 +45,12 @@ extern const channel channels[3];
 extern unsigned int global_brightness;
 
 int resolve_led(int id);
+// Whether any channel of the record exists on this device; logs nothing.
+inline bool has_channel(const led &record)
+{
+    return record.red_exist || record.green_exist || record.blue_exist;
+}
+// has_channel, and the four lines of an absent LED when it has none.
 bool led_present(const led &record);
 
 // The one guard against arguments outside the host's contract, which

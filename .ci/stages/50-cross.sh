@@ -4,10 +4,14 @@
 # Cross builds for arm64 and armhf with Debian's cross toolchains: each
 # library must be of its architecture, export exactly its symbols and match
 # the ABI baseline of its architecture in abi/; the arm64 unit tests and the
-# host tool run under qemu-user, the host tool on the simulated board. armhf has GLib alone for the target (the test support's
-# pwrite64 interposer and the simulated board's libfuse3 both assume a
-# 64-bit off_t), and is configured without options that switch parts off:
-# the tools and the tests must leave themselves out, the library still build.
+# host tool run under qemu-user, the host tool on the simulated board, and
+# the arm64 and armhf host tools with their plug-ins on GPIO LEDs of
+# Debian's kernels for them in qemu. The first armhf build has GLib alone
+# for the target (the test support's pwrite64 interposer and the simulated
+# board's libfuse3 both assume a 64-bit off_t), and is configured without
+# options that switch parts off: the tools and the tests must leave
+# themselves out, the library still build. The second adds ledhost and the
+# GPIO LED test, which need json-glib for the target and nothing more.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -19,27 +23,31 @@ declare -A processor=([arm64]=aarch64 [armhf]=armv7l)
 
 install_target_packages() {
     local packages=(qemu-user abigail-tools libgtest-dev:arm64 libumockdev0:arm64 libstdc++6:arm64
-                      libfuse3-dev:arm64 libjson-glib-dev:arm64)
+                      libfuse3-dev:arm64 libjson-glib-dev:arm64 libcairo2-dev:arm64 libstdc++6:armhf)
     for arch in "${arches[@]}"; do
         dpkg --print-foreign-architectures | grep -qx "$arch" || dpkg --add-architecture "$arch"
         packages+=("crossbuild-essential-$arch" "libglib2.0-dev:$arch")
     done
+    # The machines of the GPIO LED tests and their device trees.
+    packages+=(qemu-system-arm device-tree-compiler)
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq -o DPkg::Lock::Timeout=300 --no-install-recommends "${packages[@]}" >/dev/null
 }
 
-# umockdev's -dev package and its preload cannot be co-installed with the
-# host's (Multi-Arch: no): unpack the target's into the build tree, with a
-# .pc file pointing there.
-unpack_umockdev() {
+# Unpacks target packages into ROOT, never installing them, with their .pc
+# files in ROOT/pkgconfig pointing there: umockdev's -dev package and its
+# preload cannot be co-installed with the host's (Multi-Arch: no), and
+# json-glib installed for armhf would give the GLib-only build its tools.
+unpack_target_packages() { # ARCH ROOT PACKAGE...
     local arch=$1 root=$2
-    rm -rf "$root" && mkdir -p "$root/debs"
-    (cd "$root/debs" && apt-get download -qq "umockdev:$arch" "libumockdev-dev:$arch" "libumockdev0:$arch")
+    shift 2
+    rm -rf "$root" && mkdir -p "$root/debs" "$root/pkgconfig"
+    (cd "$root/debs" && apt-get download -qq "${@/%/:$arch}")
     for deb in "$root"/debs/*.deb; do dpkg-deb -x "$deb" "$root"; done
-    mkdir -p "$root/pkgconfig"
-    sed "s|^prefix=.*|prefix=$root/usr|" "$root/usr/lib/${triplet[$arch]}/pkgconfig/umockdev-1.0.pc" \
-        >"$root/pkgconfig/umockdev-1.0.pc"
+    for pc in "$root/usr/lib/${triplet[$arch]}/pkgconfig"/*.pc; do
+        sed "s|^prefix=.*|prefix=$root/usr|" "$pc" >"$root/pkgconfig/$(basename "$pc")"
+    done
 }
 
 check_library() {
@@ -55,15 +63,11 @@ check_library() {
     tests/abi/check_abi.sh "$library" include "abi/$soname.${processor[$arch]}.abi"
 }
 
-cross_build() {
-    local arch=$1 build=build-cross/$1 options=()
-    if [ "$arch" = arm64 ]; then
-        unpack_umockdev "$arch" "$PWD/$build/umockdev"
-        # The unit tests alone: the other suites need namespaces, FUSE or a kernel.
-        options+=(-DLED_EXTRA_PKG_CONFIG_PATH="$PWD/$build/umockdev/pkgconfig" -DLED_TEST_SUITES=)
-    fi
+cross_build() { # ARCH BUILD_DIR [CMAKE_OPTION...]
+    local arch=$1 build=$2
+    shift 2
     cmake -S . -B "$build" -G Ninja -DLED_WERROR=ON \
-        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/${triplet[$arch]}.cmake" "${options[@]}"
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/${triplet[$arch]}.cmake" "$@"
     cmake --build "$build" -j "$(nproc)"
     check_library "$arch" "$build/src/libled_lib.so"
     while IFS= read -r -d '' program; do
@@ -74,9 +78,21 @@ cross_build() {
 }
 
 install_target_packages
-for arch in "${arches[@]}"; do cross_build "$arch"; done
+unpack_target_packages arm64 "$PWD/build-cross/arm64/umockdev" umockdev libumockdev-dev libumockdev0
+# The unit tests and the GPIO LED test: the other suites need namespaces,
+# FUSE or a kernel of the host's.
+cross_build arm64 build-cross/arm64 -DLED_EXTRA_PKG_CONFIG_PATH="$PWD/build-cross/arm64/umockdev/pkgconfig" \
+    -DLED_TEST_SUITES=gpio
+cross_build armhf build-cross/armhf
+unpack_target_packages armhf "$PWD/build-cross/armhf-gpio/json-glib" libjson-glib-dev libjson-glib-1.0-0
+cross_build armhf build-cross/armhf-gpio \
+    -DLED_EXTRA_PKG_CONFIG_PATH="$PWD/build-cross/armhf-gpio/json-glib/pkgconfig" -DLED_TEST_SUITES=gpio
 
 ctest --test-dir build-cross/arm64 --output-on-failure --timeout 300 -j "$(nproc)" -L unit
+# The arm64 and armhf plug-ins and host tools on Debian's kernels for them
+# with GPIO LEDs (tests/gpio, docs/kernel-test.md).
+ctest --test-dir build-cross/arm64 --output-on-failure -L arm64
+ctest --test-dir build-cross/armhf-gpio --output-on-failure -L armhf
 
 # The arm64 host tool and plug-in, emulated, on the host's simulated board
 # (built by scripts/test.sh).

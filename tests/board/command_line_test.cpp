@@ -65,7 +65,7 @@ TEST(run_on_board, passes_on_the_command_status)
         {{"sh", "-c", "exit 7"}, 7},
         {{"sh", "-c", "kill -TERM $$"}, 128 + SIGTERM},
         {{"/nonexistent/command"}, 127},
-        {{"sh", "-c", "test -S \"$LEDSIM_CONTROL\" && test -d /sys/class/leds/power:red"}, 0},
+        {{"sh", "-c", "test -n \"$LEDSIM_CONTROL\" && test -d /sys/class/leds/power:red"}, 0},
         {{"sh", "-c", "test -d /sys/class/net"}, 1}, // the rest of /sys/class is hidden
     };
     for (const status_case &c : cases) {
@@ -74,6 +74,17 @@ TEST(run_on_board, passes_on_the_command_status)
         arguments.insert(arguments.end(), c.command.begin(), c.command.end());
         EXPECT_EQ(ledsim(arguments).status, c.status);
     }
+}
+
+TEST(run_on_board, fails_when_the_trace_cannot_be_written)
+{
+    const std::string unavailable = board_unavailable();
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
+    const outcome run = ledsim({"run", "--trace", "/dev/full", DEMO_BOARD, "--", "sh", "-c",
+                                "echo 1 > /sys/class/leds/power:red/brightness"});
+    EXPECT_EQ(run.status, 125);
+    EXPECT_EQ(run.error, "ledsim: cannot write the trace /dev/full: No space left on device\n");
 }
 
 class malformed_board : public testing::Test {
@@ -128,6 +139,14 @@ TEST_F(malformed_board, is_refused_with_line_and_problem_before_running_anything
          ":2: [board] trigger “timer” is listed twice"},
         {"[board]\nleds=a:red\n[a:red]\n", ":2: [board] unknown key “leds”"},
         {"[a/red]\n", ":1: [a/red] “a/red” is not a kernel LED name"},
+        {"[a:red]\nmax_brightness=1\n[b:red]\n[a:red]\nmax_brightness=2\n",
+         ":4: [a:red] is described twice, at lines 1 and 4"},
+        {"[board]\n[a:red]\n [board] \ntriggers=timer\n",
+         ":3: [board] is described twice, at lines 1 and 3"},
+        {"[a123456789b123456789c123456789d123456789e123456789f123456789:red]\n",
+         ":1: [a123456789b123456789c123456789d123456789e123456789f123456789:red] "
+         "“a123456789b123456789c123456789d123456789e123456789f123456789:red” is longer than the "
+         "63 bytes of a kernel LED name"},
         {"[board]\ntriggers=timer\n", ": describes no LED"},
     };
     const std::string board = path("board.ini");
@@ -146,10 +165,31 @@ TEST_F(malformed_board, is_refused_with_line_and_problem_before_running_anything
     }
 }
 
-TEST_F(malformed_board, shipped_boards_are_well_formed)
+// Finding the line once took time quadratic in the file's length: 40,000
+// lines ran for minutes, far beyond this test's timeout.
+TEST_F(malformed_board, error_at_the_end_of_a_large_file_names_its_line)
+{
+    std::string text = "[board]\ntriggers=timer\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "[led" + std::to_string(i) + ":red]\nmax_brightness=1\n";
+    text += "[last:red]\n\n# the fault\nthis is no key\n";
+    const std::string board = path("board.ini");
+    ASSERT_TRUE(g_file_set_contents(board.c_str(), text.c_str(), -1, nullptr));
+    EXPECT_EQ(ledsim({"check", board}).error,
+              "ledsim: " + board +
+                  ":40006: Key file contains line “this is no key” which is not a key-value "
+                  "pair, group, or comment\n");
+}
+
+TEST_F(malformed_board, shipped_boards_and_the_longest_kernel_name_are_well_formed)
 {
     EXPECT_EQ(ledsim({"check", DEMO_BOARD}).status, 0);
     EXPECT_EQ(ledsim({"check", SEMANTICS_BOARD}).status, 0);
+    const std::string board = path("board.ini");
+    ASSERT_TRUE(g_file_set_contents(
+        board.c_str(), "[a123456789b123456789c123456789d123456789e123456789f12345678:red]\n", -1,
+        nullptr));
+    EXPECT_EQ(ledsim({"check", board}).status, 0);
 }
 
 } // namespace

@@ -5,6 +5,11 @@
 # in load order, uleds.ko, the init script, and programs with every shared
 # library that ldd lists for them.
 # Usage: make_initramfs.sh KERNEL_ROOT RELEASE ULEDS_KO INIT OUT.cpio.gz [SOURCE=GUEST_PATH ...]
+# ULEDS_KO may be empty: the guest then gets no uleds. For a guest of another
+# architecture: LED_GUEST_BUSYBOX (a static busybox of the guest's; default
+# the host's), LED_GUEST_MODULES (the modules to load, by name; default the
+# trigger modules), LED_GUEST_LDD (a command that lists a program's shared
+# libraries as ldd does; default ldd).
 set -euo pipefail
 kernel_root=$1 release=$2 uleds=$3 init=$4 out=$5
 shift 5
@@ -13,15 +18,18 @@ root=$(mktemp -d "$(dirname "$out")/root.XXXXXX")
 trap 'rm -rf "$root"' EXIT
 mkdir -p "$root"/{bin,dev,proc,sys,tmp,modules}
 
-busybox=$(command -v busybox || true)
-[ -n "$busybox" ] && ! ldd "$busybox" >/dev/null 2>&1 ||
+read -ra ldd <<<"${LED_GUEST_LDD:-ldd}"
+needs_libraries() { readelf -d "$1" 2>/dev/null | grep -q '(NEEDED)'; }
+busybox=${LED_GUEST_BUSYBOX:-$(command -v busybox || true)}
+[ -n "$busybox" ] && ! needs_libraries "$busybox" ||
     { echo "no static busybox (package busybox-static)" >&2; exit 1; }
 cp "$busybox" "$root/bin/busybox"
 install -m 755 "$init" "$root/init"
 
 # The order modprobe would load them in, dependencies first.
 : >"$root/modules/order"
-for module in ledtrig-timer ledtrig-heartbeat ledtrig-oneshot ledtrig-default-on ledtrig-pattern; do
+read -ra modules <<<"${LED_GUEST_MODULES:-ledtrig-timer ledtrig-heartbeat ledtrig-oneshot ledtrig-default-on ledtrig-pattern}"
+for module in "${modules[@]}"; do
     modprobe -d "$kernel_root" -S "$release" --show-depends "$module" | while read -r verb path _; do
         [ "$verb" = insmod ] || continue
         name=$(basename "$path")
@@ -30,8 +38,10 @@ for module in ledtrig-timer ledtrig-heartbeat ledtrig-oneshot ledtrig-default-on
         echo "$name" >>"$root/modules/order"
     done
 done
-cp "$uleds" "$root/modules/uleds.ko"
-echo uleds.ko >>"$root/modules/order"
+if [ -n "$uleds" ]; then
+    cp "$uleds" "$root/modules/uleds.ko"
+    echo uleds.ko >>"$root/modules/order"
+fi
 
 copy_file() { # SOURCE GUEST_PATH
     mkdir -p "$root$(dirname "$2")"
@@ -40,8 +50,9 @@ copy_file() { # SOURCE GUEST_PATH
 for pair in "$@"; do
     source=${pair%%=*} guest_path=${pair#*=}
     copy_file "$source" "$guest_path"
-    # "name => /path (address)" or "/path (address)"; static programs list none.
-    libraries=$(ldd "$source" 2>/dev/null || true)
+    needs_libraries "$source" || continue
+    # "name => /path (address)" or "/path (address)".
+    libraries=$("${ldd[@]}" "$source" 2>/dev/null || true)
     if grep 'not found' <<<"$libraries"; then
         echo "$source: a shared library is missing" >&2
         exit 1

@@ -3,7 +3,7 @@
 # SPDX-FileCopyrightText: 2026 The led_lib authors
 # Boots the distribution's kernel in qemu with an initramfs that holds the
 # given programs, and turns the guest's closing "N passed, M failed" line
-# into the exit status. Exit 77 (skip) when qemu is missing.
+# into the exit status (boot_guest.sh). Exit 77 (skip) when qemu is missing.
 # Usage: run_in_qemu.sh WORK_DIR SOURCE=GUEST_PATH ...
 # One SOURCE must go to /guest/entry: init runs it.
 # Environment: LED_QEMU_ACCEL (default tcg: KVM hangs on some hosts),
@@ -26,28 +26,7 @@ mkdir -p "$work"
 "$here/make_initramfs.sh" "$kernel_root" "$release" "$work/uleds-$release/uleds.ko" "$here/init" \
     "$work/initramfs.cpio.gz" "$@"
 
-console=$work/console.log
-time_limit=${LED_QEMU_TIME_LIMIT:-300}
-status=0
-timeout "$time_limit" "$qemu" -machine "accel=${LED_QEMU_ACCEL:-tcg}" -m 512 \
+"$here/boot_guest.sh" "$work/console.log" "$qemu" -machine "accel=${LED_QEMU_ACCEL:-tcg}" -m 512 \
     -smp 1 -display none -monitor none -serial stdio -no-reboot \
     -kernel "$kernel_root/boot/vmlinuz-$release" -initrd "$work/initramfs.cpio.gz" \
-    -append "console=ttyS0 quiet panic=-1 oops=panic" </dev/null | tr -d '\r' | tee "$console" ||
-    status=${PIPESTATUS[0]}
-
-if grep -q 'Kernel panic' "$console"; then
-    echo "FAIL: the kernel panicked"
-    exit 1
-fi
-if [ "$status" -eq 124 ]; then
-    echo "FAIL: the guest did not finish within $time_limit s"
-    exit 1
-fi
-if [ "$status" -ne 0 ]; then
-    echo "FAIL: qemu exited with status $status"
-    exit 1
-fi
-summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$console" || true)
-[ -n "$summary" ] || { echo "FAIL: the guest printed no summary"; exit 1; }
-read -r passed _ failed _ <<<"$summary"
-[ "$passed" -gt 0 ] && [ "$failed" -eq 0 ]
+    -append "console=ttyS0 quiet panic=-1 oops=panic"

@@ -247,6 +247,19 @@ TEST_F(channel_files, components_scale_to_each_channels_maximum)
     }
 }
 
+// Every value a channel of maximum 255 can be given, as the digits alone.
+TEST_F(channel_files, every_value_is_written_as_its_decimal_digits)
+{
+    board.add_led("network", "r");
+    start();
+    plugin_set_action(NETWORK, 3);
+    for (unsigned value = 0; value <= 255; ++value) {
+        forget();
+        plugin_set_global_brightness(value);
+        EXPECT_WRITES({"network:red/brightness", std::to_string(value)});
+    }
+}
+
 TEST_F(channel_files, failed_write_stops_the_later_channels)
 {
     board.add_led("power");

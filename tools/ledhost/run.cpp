@@ -187,7 +187,9 @@ bool run_one(const plugin &p, const command &c, const output_style &style)
     case verb::brightness:
         if (c.brightness) {
             p.set_global_brightness(*c.brightness);
-            return report_call(style, {"plugin_set_global_brightness", {*c.brightness}, {}, {}});
+            // Where long is 32 bits an unsigned would narrow: the parser keeps it at most 255.
+            const long brightness = static_cast<long>(*c.brightness);
+            return report_call(style, {"plugin_set_global_brightness", {brightness}, {}, {}});
         }
         return report_call(style,
                            {"plugin_get_global_brightness", {}, p.get_global_brightness(), {}});

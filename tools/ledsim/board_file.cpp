@@ -5,10 +5,13 @@
 #include <cstring>
 #include <glib.h>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
 constexpr const char *BOARD_GROUP = "board";
+// The kernel's LED_MAX_NAME_SIZE, less its terminating NUL.
+constexpr size_t LED_NAME_MAX = 63;
 const char *const BOARD_KEYS[] = {"triggers"};
 const char *const LED_KEYS[] = {"max_brightness",        "brightness",  "has_trigger",
                                 "open_brightness_error", "write_error", "read_max_brightness_error",
@@ -46,6 +49,19 @@ struct string_deleter {
 };
 using string_ptr = std::unique_ptr<char, string_deleter>;
 
+// The name in a group header line ("[power:red]"), or empty for any other
+// line. GKeyFile skips leading white space and ends the name at ']'.
+std::string group_header(const std::string &line)
+{
+    const char *start = line.c_str();
+    while (g_ascii_isspace(*start))
+        ++start;
+    if (*start != '[')
+        return "";
+    const char *close = strchr(start, ']');
+    return close ? std::string(start + 1, static_cast<size_t>(close - start - 1)) : "";
+}
+
 // GKeyFile reports neither the line of a syntax error nor where a key
 // stands, so the description's own text is searched for both.
 class description {
@@ -62,19 +78,52 @@ public:
         }
     }
 
-    // The first line at which loading fails: loading stops there and a
-    // shorter prefix loads cleanly.
+    // The first line at which loading fails. GKeyFile's only state between
+    // lines is its first and its current group, so each line is loaded
+    // alone behind the headers of those two: linear in the file's size.
     int syntax_error_line() const
     {
-        std::string prefix;
+        std::string first;
+        std::string current;
         for (size_t i = 0; i < lines_.size(); ++i) {
-            prefix += lines_[i] + "\n";
+            std::string context;
+            if (!first.empty())
+                context = "[" + first + "]\n";
+            if (current != first)
+                context += "[" + current + "]\n";
+            const std::string line = context + lines_[i] + "\n";
             key_file_ptr file(g_key_file_new());
-            if (!g_key_file_load_from_data(file.get(), prefix.c_str(), prefix.size(),
-                                           G_KEY_FILE_NONE, nullptr))
+            if (!g_key_file_load_from_data(file.get(), line.c_str(), line.size(), G_KEY_FILE_NONE,
+                                           nullptr))
                 return static_cast<int>(i + 1);
+            const std::string header = group_header(lines_[i]);
+            if (!header.empty()) {
+                current = header;
+                if (first.empty())
+                    first = header;
+            }
         }
         return 0;
+    }
+
+    // A group described a second time would silently merge into the first.
+    bool repeated_group(std::string &problem) const
+    {
+        std::unordered_map<std::string, size_t> first_line;
+        for (size_t i = 0; i < lines_.size(); ++i) {
+            const std::string header = group_header(lines_[i]);
+            if (header.empty())
+                continue;
+            const auto [seen, added] = first_line.emplace(header, i + 1);
+            if (!added) {
+                problem = this->problem(static_cast<int>(i + 1),
+                                        "[" + header + "] is described twice, at lines " +
+                                            std::to_string(seen->second) + " and " +
+                                            std::to_string(i + 1));
+                return true;
+            }
+        }
+        return false;
     }
 
     // The line of `key` in `group` (the last one, as GKeyFile keeps the
@@ -84,15 +133,17 @@ public:
         int found = 0;
         std::string current;
         for (size_t i = 0; i < lines_.size(); ++i) {
+            const std::string header = group_header(lines_[i]);
+            if (!header.empty()) {
+                current = header;
+                if (!key && current == group)
+                    return static_cast<int>(i + 1);
+                continue;
+            }
             const char *line = lines_[i].c_str();
             while (g_ascii_isspace(*line))
                 ++line;
-            if (*line == '[') {
-                const char *close = strchr(line, ']');
-                current.assign(line + 1, close ? static_cast<size_t>(close - line - 1) : 0);
-                if (!key && current == group)
-                    return static_cast<int>(i + 1);
-            } else if (key && current == group && g_str_has_prefix(line, key)) {
+            if (key && current == group && g_str_has_prefix(line, key)) {
                 const char *rest = line + strlen(key);
                 while (*rest == ' ' || *rest == '\t')
                     ++rest;
@@ -236,6 +287,10 @@ public:
     {
         if (!*group || strchr(group, '/') || strcmp(group, ".") == 0 || strcmp(group, "..") == 0)
             return fail(group, nullptr, quoted(group) + " is not a kernel LED name");
+        if (strlen(group) > LED_NAME_MAX)
+            return fail(group, nullptr,
+                        quoted(group) + " is longer than the " + std::to_string(LED_NAME_MAX) +
+                            " bytes of a kernel LED name");
         led.name = group;
         led_faults &f = led.faults;
         if (!check_keys(group, LED_KEYS, G_N_ELEMENTS(LED_KEYS)) ||
@@ -295,6 +350,8 @@ bool load_board(const char *path, board &b, std::string &problem)
         return false;
     }
 
+    if (text.repeated_group(problem))
+        return false;
     reader r(text, file.get());
     strv_ptr groups(g_key_file_get_groups(file.get(), nullptr));
     for (char **group = groups.get(); *group; ++group) {

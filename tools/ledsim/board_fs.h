@@ -6,12 +6,14 @@
 #include "trace.h"
 
 #include <ctime>
+#include <mutex>
 
 struct fuse;
 
 // A board as served: its LEDs and the record of what was written to them.
 struct served_board {
     board state;
+    std::mutex lock; // of state
     trace writes;
     time_t started = time(nullptr); // the files' times, as sysfs gives its creation
 };

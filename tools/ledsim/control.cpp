@@ -3,11 +3,11 @@
 #include "control.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <glib.h>
-#include <glib/gstdio.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -17,13 +17,20 @@ namespace {
 constexpr size_t MAX_MESSAGE = 512;
 constexpr time_t REPLY_TIMEOUT_SECONDS = 10;
 
-bool socket_address(const std::string &path, sockaddr_un &address)
+// "@NAME" is NAME in the abstract namespace, as ss(8) writes it; the
+// length returned counts only the name's bytes there.
+bool socket_address(const std::string &name, sockaddr_un &address, socklen_t &length)
 {
     memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
+    if (name.size() >= sizeof address.sun_path)
         return false;
-    memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    memcpy(address.sun_path, name.c_str(), name.size() + 1);
+    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size() + 1);
+    if (name[0] == '@') {
+        address.sun_path[0] = '\0';
+        --length;
+    }
     return true;
 }
 
@@ -63,21 +70,16 @@ std::string carry_out(served_board &board, const std::string &request)
 
 bool control_server::open(std::string &problem)
 {
-    GError *error = nullptr;
-    char *directory = g_dir_make_tmp("ledsim-XXXXXX", &error);
-    if (!directory) {
-        problem = std::string("cannot create the control directory: ") + error->message;
-        g_error_free(error);
-        return false;
-    }
-    directory_ = directory;
-    g_free(directory);
-    address_ = directory_ + "/control";
-
+    char name[64];
+    snprintf(name, sizeof name, "@ledsim-%d-%08x", static_cast<int>(getpid()), g_random_int());
+    address_ = name;
     sockaddr_un address;
+    socklen_t length = 0;
+    const int on = 1;
     fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd_ < 0 || !socket_address(address_, address) ||
-        bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    if (fd_ < 0 || !socket_address(address_, address, length) ||
+        bind(fd_, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+        setsockopt(fd_, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0) {
         problem = "cannot create the control socket " + address_ + ": " + strerror(errno);
         return false;
     }
@@ -88,24 +90,35 @@ control_server::~control_server()
 {
     if (fd_ >= 0)
         close(fd_);
-    if (!address_.empty())
-        g_unlink(address_.c_str());
-    if (!directory_.empty())
-        g_rmdir(directory_.c_str());
 }
 
 void control_server::serve(served_board &board)
 {
     char message[MAX_MESSAGE];
     sockaddr_un sender;
-    socklen_t sender_length = sizeof sender;
-    const ssize_t length = recvfrom(fd_, message, sizeof message, 0,
-                                    reinterpret_cast<sockaddr *>(&sender), &sender_length);
+    iovec data = {message, sizeof message};
+    alignas(cmsghdr) char credentials[CMSG_SPACE(sizeof(ucred))];
+    msghdr m = {};
+    m.msg_name = &sender;
+    m.msg_namelen = sizeof sender;
+    m.msg_iov = &data;
+    m.msg_iovlen = 1;
+    m.msg_control = credentials;
+    m.msg_controllen = sizeof credentials;
+    const ssize_t length = recvmsg(fd_, &m, 0);
     if (length < 0)
         return;
-    const std::string reply = carry_out(board, std::string(message, static_cast<size_t>(length)));
+    // Anyone on the machine can reach an abstract socket.
+    const cmsghdr *c = CMSG_FIRSTHDR(&m);
+    ucred from = {};
+    if (c && c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS)
+        memcpy(&from, CMSG_DATA(c), sizeof from);
+    const std::string reply =
+        c && from.uid == getuid()
+            ? carry_out(board, std::string(message, static_cast<size_t>(length)))
+            : "this board answers its own user alone";
     sendto(fd_, reply.data(), reply.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&sender),
-           sender_length);
+           m.msg_namelen);
 }
 
 int control_request(const char *verb, const char *name)
@@ -117,7 +130,8 @@ int control_request(const char *verb, const char *name)
         return 1;
     }
     sockaddr_un board_address;
-    if (!socket_address(path, board_address)) {
+    socklen_t board_length = 0;
+    if (!*path || !socket_address(path, board_address, board_length)) {
         fprintf(stderr, "ledsim: %s is too long\n", CONTROL_VARIABLE);
         return 1;
     }
@@ -134,7 +148,7 @@ int control_request(const char *verb, const char *name)
         bind(fd, reinterpret_cast<const sockaddr *>(&own_address), sizeof(sa_family_t)) == 0 &&
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0 &&
         sendto(fd, request.data(), request.size(), 0,
-               reinterpret_cast<const sockaddr *>(&board_address), sizeof board_address) >= 0)
+               reinterpret_cast<const sockaddr *>(&board_address), board_length) >= 0)
         length = recv(fd, reply, sizeof reply, 0);
     const int error = errno;
     if (fd >= 0)

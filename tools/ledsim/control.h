@@ -10,9 +10,10 @@
 // where to send `ledsim plug` and `ledsim unplug` requests.
 constexpr const char *CONTROL_VARIABLE = "LEDSIM_CONTROL";
 
-// The board's end: a datagram socket in a private temporary directory.
-// Each request is one datagram "plug NAME" or "unplug NAME", answered
-// with "ok" or the problem.
+// The board's end: a datagram socket in the abstract namespace (named
+// "@ledsim-..." in the variable), so that nothing is left behind however
+// ledsim ends. Each request is one datagram "plug NAME" or "unplug NAME",
+// answered with "ok" or the problem; only the board's own user is heard.
 class control_server {
 public:
     bool open(std::string &problem);
@@ -32,7 +33,6 @@ public:
 
 private:
     int fd_ = -1;
-    std::string directory_;
     std::string address_;
 };
 

@@ -4,6 +4,7 @@
 // board description, so that a host and the plug-in run without hardware.
 #include "board_file.h"
 #include "control.h"
+#include "plot.h"
 #include "recording.h"
 #include "run.h"
 #include "timeline_diff.h"
@@ -17,10 +18,15 @@ namespace {
 
 const char *const USAGE =
     "Usage:\n"
-    "  ledsim run BOARD [--trace FILE] [--] COMMAND [ARG...]\n"
+    "  ledsim run BOARD [--view] [--trace FILE] [--] COMMAND [ARG...]\n"
     "      Run COMMAND with BOARD served at /sys/class/leds, in a private\n"
-    "      namespace; exits with COMMAND's status. --trace FILE records every\n"
-    "      write (FILE \"-\" is standard error).\n"
+    "      namespace; exits with COMMAND's status. --view draws the board on\n"
+    "      the terminal as it changes (plain lines without one, or with\n"
+    "      NO_COLOR). --trace FILE records every write (FILE \"-\" is standard\n"
+    "      error).\n"
+    "  ledsim plot TRACE -o FILE\n"
+    "      Draw what the LEDs showed over the run a trace records, as FILE\n"
+    "      (.svg or .png).\n"
     "  ledsim check BOARD\n"
     "      Check a board description and say what is wrong with it.\n"
     "  ledsim unplug LED\n"
@@ -60,7 +66,9 @@ int run_command(int argc, char **argv)
             ++i;
             break;
         }
-        if (strcmp(argv[i], "--trace") == 0 && i + 1 < argc)
+        if (strcmp(argv[i], "--view") == 0)
+            options.view = true;
+        else if (strcmp(argv[i], "--trace") == 0 && i + 1 < argc)
             options.trace_path = argv[++i];
         else if (strncmp(argv[i], "--trace=", 8) == 0)
             options.trace_path = argv[i] + 8;
@@ -164,6 +172,10 @@ int main(int argc, char **argv)
         return run_command(argc - 2, argv + 2);
     if (strcmp(verb, "diff") == 0)
         return diff_command(argc - 2, argv + 2);
+    if (strcmp(verb, "plot") == 0 && argc == 5 && strcmp(argv[3], "-o") == 0)
+        return plot_trace(argv[2], argv[4]);
+    if (strcmp(verb, "plot") == 0 && argc == 5 && strcmp(argv[2], "-o") == 0)
+        return plot_trace(argv[4], argv[3]);
     if (strcmp(verb, "check") == 0 && argc == 3)
         return check_command(argv[2]);
     if ((strcmp(verb, "plug") == 0 || strcmp(verb, "unplug") == 0) && argc == 3)

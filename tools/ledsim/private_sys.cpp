@@ -43,6 +43,8 @@ std::string userns_refused(int error)
     return text;
 }
 
+} // namespace
+
 bool enter_user_namespace(std::string &problem)
 {
     const uid_t uid = getuid();
@@ -62,8 +64,6 @@ bool enter_user_namespace(std::string &problem)
     return true;
 }
 
-} // namespace
-
 bool enter_private_sys(std::string &problem)
 {
     if (geteuid() == 0) {
@@ -79,11 +79,12 @@ bool enter_private_sys(std::string &problem)
         problem = failure("cannot make the mounts private", errno);
         return false;
     }
-    if (mount("tmpfs", "/sys/class", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "mode=755") != 0) {
-        problem = failure("cannot mount a tmpfs over /sys/class", errno);
+    // All of /sys: the machine's LED files are under /sys/devices too.
+    if (mount("tmpfs", "/sys", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "mode=755") != 0) {
+        problem = failure("cannot mount a tmpfs over /sys", errno);
         return false;
     }
-    if (mkdir(LEDS_DIR, 0755) != 0) {
+    if (mkdir("/sys/class", 0755) != 0 || mkdir(LEDS_DIR, 0755) != 0) {
         problem = failure("cannot create /sys/class/leds", errno);
         return false;
     }

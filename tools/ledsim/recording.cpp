@@ -184,35 +184,13 @@ bool read_recording(const char *path, recording &r, std::string &problem)
     return true;
 }
 
-recorder::recorder(std::string board_name, const std::vector<recorded_channel> &channels)
-    : board_name_(std::move(board_name))
+recorder::recorder(std::string board_name, const std::vector<std::string> &leds,
+                   const std::vector<unsigned long> &maxima)
+    : board_name_(std::move(board_name)), leds_(leds), lamps_(lamps_of(leds)),
+      levels_(leds.size()), triggers_(leds.size()), pending_(lamps_.size())
 {
-    for (const recorded_channel &c : channels) {
-        const size_t colon = c.name.rfind(':');
-        std::string name = c.name, channel = "white";
-        if (colon != std::string::npos) {
-            for (const char *known : CHANNELS) {
-                if (c.name.compare(colon + 1, std::string::npos, known) == 0) {
-                    name = c.name.substr(0, colon);
-                    channel = known;
-                }
-            }
-        }
-        lamp *l = nullptr;
-        for (lamp &existing : lamps_) {
-            if (existing.name == name)
-                l = &existing;
-        }
-        if (!l) {
-            lamps_.push_back(lamp{});
-            l = &lamps_.back();
-            l->name = name;
-        }
-        l->channel_names.push_back(channel);
-        l->maxima.push_back(c.max_brightness ? c.max_brightness : 1);
-        l->values.push_back(0);
-        l->triggers.push_back("none");
-    }
+    for (size_t i = 0; i < leds.size(); ++i)
+        levels_[i].max = maxima[i];
 }
 
 recorder::~recorder()
@@ -239,60 +217,39 @@ bool recorder::open(const std::string &path, std::string &problem)
     put_line("board " + board_name_);
     for (const lamp &l : lamps_) {
         std::string line = "led " + l.name;
-        for (size_t c = 0; c < l.channel_names.size(); ++c)
-            line += " " + l.channel_names[c] + "/" + std::to_string(l.maxima[c]);
+        for (size_t c = 0; c < CHANNEL_MAX; ++c) {
+            if (l.led[c] < 0 || (l.single && c > 0))
+                continue;
+            const auto index = static_cast<size_t>(l.led[c]);
+            line += std::string(" ") + (l.single ? "white" : CHANNELS[c]) + "/" +
+                    std::to_string(levels_[index].max);
+        }
         put_line(line);
     }
     return true;
 }
 
-namespace {
-
-uint32_t mixed_colour(const std::vector<std::string> &names,
-                      const std::vector<unsigned long> &maxima,
-                      const std::vector<unsigned long> &values)
+void recorder::flush(size_t lamp_index)
 {
-    unsigned long red = 0, green = 0, blue = 0;
-    for (size_t c = 0; c < names.size(); ++c) {
-        const unsigned long scaled = values[c] * 255 / maxima[c];
-        if (names[c] == "red" || names[c] == "white")
-            red = scaled;
-        if (names[c] == "green" || names[c] == "white")
-            green = scaled;
-        if (names[c] == "blue" || names[c] == "white")
-            blue = scaled;
-    }
-    return static_cast<uint32_t>(red << 16 | green << 8 | blue);
-}
-
-// The triggers of a lamp's channels, "none" when none has one.
-std::string lamp_trigger(const std::vector<std::string> &triggers)
-{
-    std::string joined;
-    for (const std::string &t : triggers) {
-        if (t != "none" && joined.find(t) == std::string::npos)
-            joined += (joined.empty() ? "" : "+") + t;
-    }
-    return joined.empty() ? "none" : joined;
-}
-
-} // namespace
-
-void recorder::flush(lamp &l)
-{
-    if (!l.pending)
+    pending_change &p = pending_[lamp_index];
+    if (!p.waiting)
         return;
-    l.pending = false;
-    const std::string at = std::to_string(l.pending_ms) + " " + l.name;
-    const std::string trigger = lamp_trigger(l.triggers);
-    if (trigger != l.written_trigger) {
-        put_line(at + " trigger " + trigger);
-        l.written_trigger = trigger;
+    p.waiting = false;
+    const lamp &l = lamps_[lamp_index];
+    const std::string at = std::to_string(p.at_ms) + " " + l.name;
+    // One word: the channels' triggers joined by "+".
+    std::string trigger = lamp_triggers(l, triggers_);
+    for (size_t comma; (comma = trigger.find(", ")) != std::string::npos;)
+        trigger.replace(comma, 2, "+");
+    if (trigger != p.written_trigger) {
+        put_line(at + " trigger " + (trigger.empty() ? "none" : trigger));
+        p.written_trigger = trigger;
     }
-    const uint32_t colour = mixed_colour(l.channel_names, l.maxima, l.values);
-    if (colour != l.written_colour) {
-        put_line(at + " colour " + colour_text(colour) + (l.pending_by_kernel ? " kernel" : ""));
-        l.written_colour = colour;
+    const rgb shown = lamp_colour(l, levels_);
+    const uint32_t colour = static_cast<uint32_t>(shown.red << 16 | shown.green << 8 | shown.blue);
+    if (colour != p.written_colour) {
+        put_line(at + " colour " + colour_text(colour) + (p.by_kernel ? " kernel" : ""));
+        p.written_colour = colour;
     }
 }
 
@@ -300,39 +257,37 @@ void recorder::flush_older_than(long long at_ms)
 {
     // The oldest first, so that the file stays in time order.
     for (;;) {
-        lamp *oldest = nullptr;
-        for (lamp &l : lamps_) {
-            if (l.pending && l.pending_ms + SAME_CHANGE_MS <= at_ms &&
-                (!oldest || l.pending_ms < oldest->pending_ms))
-                oldest = &l;
+        size_t oldest = pending_.size();
+        for (size_t i = 0; i < pending_.size(); ++i) {
+            if (pending_[i].waiting && pending_[i].at_ms + SAME_CHANGE_MS <= at_ms &&
+                (oldest == pending_.size() || pending_[i].at_ms < pending_[oldest].at_ms))
+                oldest = i;
         }
-        if (!oldest)
+        if (oldest == pending_.size())
             return;
-        flush(*oldest);
+        flush(oldest);
     }
 }
 
-void recorder::shows(long long at_us, const std::string &channel, unsigned long brightness,
+void recorder::shows(long long at_us, size_t led, unsigned long brightness,
                      const std::string &trigger, bool by_kernel)
 {
     const long long at_ms = at_us / 1000;
     flush_older_than(at_ms);
-    for (lamp &l : lamps_) {
-        for (size_t c = 0; c < l.channel_names.size(); ++c) {
-            const std::string full =
-                l.channel_names[c] == "white" ? l.name : l.name + ":" + l.channel_names[c];
-            if (full != channel)
-                continue;
-            l.values[c] = brightness;
-            l.triggers[c] = trigger.empty() ? "none" : trigger;
-            if (!l.pending) {
-                l.pending = true;
-                l.pending_ms = at_ms;
-                l.pending_by_kernel = by_kernel;
-            } else {
-                l.pending_by_kernel = l.pending_by_kernel && by_kernel;
-            }
-            return;
+    levels_[led].brightness = brightness;
+    triggers_[led] = trigger;
+    for (size_t i = 0; i < lamps_.size(); ++i) {
+        const lamp &l = lamps_[i];
+        if (l.led[RED] != static_cast<int>(led) && l.led[GREEN] != static_cast<int>(led) &&
+            l.led[BLUE] != static_cast<int>(led))
+            continue;
+        pending_change &p = pending_[i];
+        if (!p.waiting) {
+            p.waiting = true;
+            p.at_ms = at_ms;
+            p.by_kernel = by_kernel;
+        } else {
+            p.by_kernel = p.by_kernel && by_kernel;
         }
     }
 }

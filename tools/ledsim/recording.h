@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #pragma once
 
+#include "lamp.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -44,48 +46,44 @@ struct recording {
 // with `problem` as "FILE:LINE: what is wrong".
 bool read_recording(const char *path, recording &r, std::string &problem);
 
-// One kernel LED of the board being recorded.
-struct recorded_channel {
-    std::string name; // "power:red"
-    unsigned long max_brightness;
-};
-
-// Turns what each kernel LED shows into what each logical LED shows
-// ("power" from power:red, power:green and power:blue, each scaled by its
-// maximum) and writes it. Changes of one LED less than a few milliseconds
-// apart are one change: the channels of a colour are written one after the
-// other, and nobody sees the colours between.
+// Turns what each kernel LED shows into what each logical LED shows (its
+// lamp, lamp.h) and writes it. Changes of one LED less than a few
+// milliseconds apart are one change: the channels of a colour are written
+// one after the other, and nobody sees the colours between.
 class recorder {
 public:
-    recorder(std::string board_name, const std::vector<recorded_channel> &channels);
+    // `leds`: the board's kernel LEDs ("power:red"), each with its maximum.
+    recorder(std::string board_name, const std::vector<std::string> &leds,
+             const std::vector<unsigned long> &maxima);
     ~recorder();
 
     bool open(const std::string &path, std::string &problem);
-    void shows(long long at_us, const std::string &channel, unsigned long brightness,
-               const std::string &trigger, bool by_kernel);
+    // What kernel LED `led` (an index into `leds`) shows from `at_us` on;
+    // `trigger` empty for none.
+    void shows(long long at_us, size_t led, unsigned long brightness, const std::string &trigger,
+               bool by_kernel);
     // Writes the end line; false with `problem` if anything failed to write.
     bool finish(long long at_us, std::string &problem);
 
 private:
-    struct lamp {
-        std::string name;
-        std::vector<std::string> channel_names; // "red", "green", "blue" or "white"
-        std::vector<unsigned long> maxima;
-        std::vector<unsigned long> values;
-        std::vector<std::string> triggers;
+    struct pending_change {
+        bool waiting = false;
+        long long at_ms = 0;
+        bool by_kernel = false;
         uint32_t written_colour = 0;
-        std::string written_trigger = "none";
-        bool pending = false;
-        long long pending_ms = 0;
-        bool pending_by_kernel = false;
+        std::string written_trigger;
     };
 
     void flush_older_than(long long at_ms);
-    void flush(lamp &l);
+    void flush(size_t lamp_index);
     void put_line(const std::string &text);
 
     std::string board_name_;
+    std::vector<std::string> leds_;
     std::vector<lamp> lamps_;
+    std::vector<level> levels_;
+    std::vector<std::string> triggers_;
+    std::vector<pending_change> pending_;
     FILE *out_ = nullptr;
     std::string path_;
     bool failed_ = false;

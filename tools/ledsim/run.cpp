@@ -5,7 +5,9 @@
 
 #include "board_file.h"
 #include "board_fs.h"
+#include "command.h"
 #include "control.h"
+#include "live_view.h"
 #include "private_sys.h"
 
 #include <cerrno>
@@ -17,6 +19,7 @@
 #include <fuse_lowlevel.h>
 #include <glib-unix.h>
 #include <glib.h>
+#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,15 +27,19 @@ namespace {
 
 constexpr int SETUP_FAILED = 125;
 constexpr const char *FUSE_DEVICE = "/dev/fuse";
+// A few tens of frames a second at most.
+constexpr guint VIEW_FRAME_MS = 40;
 
 struct session {
     served_board board;
     control_server control;
+    std::unique_ptr<live_view> view;
     struct fuse *fs = nullptr;
     struct fuse_buf request = {};
     GMainLoop *loop = nullptr;
     guint fuse_watch = 0;
     pid_t child = -1;
+    int child_alive_fd = -1;
     int status = SETUP_FAILED;
 };
 
@@ -83,20 +90,21 @@ gboolean on_stop_signal(gpointer data)
     return G_SOURCE_CONTINUE;
 }
 
-gboolean on_interrupt(gpointer)
+gboolean on_view_frame(gpointer data)
 {
+    static_cast<session *>(data)->view->refresh();
     return G_SOURCE_CONTINUE;
 }
 
-pid_t start_command(char **command)
+gboolean on_window_change(gpointer data)
 {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execvp(command[0], command);
-        fprintf(stderr, "ledsim: cannot run %s: %s\n", command[0], strerror(errno));
-        _exit(errno == ENOENT ? 127 : 126);
-    }
-    return pid;
+    static_cast<session *>(data)->view->resize();
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean on_interrupt(gpointer)
+{
+    return G_SOURCE_CONTINUE;
 }
 
 void serve_until_command_ends(session &s, char **command)
@@ -110,8 +118,14 @@ void serve_until_command_ends(session &s, char **command)
         g_unix_signal_add(SIGHUP, on_stop_signal, &s),
         g_unix_signal_add(SIGINT, on_interrupt, &s),
     };
+    std::vector<guint> view_watches;
+    if (s.view) {
+        s.view->start();
+        view_watches = {g_timeout_add(VIEW_FRAME_MS, on_view_frame, &s),
+                        g_unix_signal_add(SIGWINCH, on_window_change, &s)};
+    }
     g_setenv(CONTROL_VARIABLE, s.control.address().c_str(), TRUE);
-    s.child = start_command(command);
+    s.child = start_command(command, s.child_alive_fd);
     if (s.child < 0) {
         fail(std::string("cannot start the command: ") + strerror(errno));
     } else {
@@ -120,9 +134,15 @@ void serve_until_command_ends(session &s, char **command)
     }
     for (guint id : watches)
         g_source_remove(id);
+    for (guint id : view_watches)
+        g_source_remove(id);
+    if (s.view)
+        s.view->stop();
     if (s.fuse_watch)
         g_source_remove(s.fuse_watch);
     g_main_loop_unref(s.loop);
+    if (s.child_alive_fd >= 0)
+        close(s.child_alive_fd);
 }
 
 // libfuse's own message would not say how to fix it.
@@ -154,9 +174,12 @@ int run_on_board(const run_options &options)
         fuse_destroy(s.fs);
         return fail("cannot mount the board at /sys/class/leds");
     }
+    if (options.view)
+        s.view = std::make_unique<live_view>(s.board, options.board_path);
     serve_until_command_ends(s, options.command);
     fuse_unmount(s.fs);
     fuse_destroy(s.fs);
     free(s.request.mem);
-    return s.status;
+    // An incomplete record fails the run, whatever the command did.
+    return s.board.writes.failed() ? SETUP_FAILED : s.status;
 }

@@ -9,6 +9,7 @@
 bool trace::open(const std::string &path, std::string &problem)
 {
     start_us_ = g_get_monotonic_time();
+    path_ = path == "-" ? "standard error" : path;
     if (path.empty())
         return true;
     if (path == "-") {
@@ -28,6 +29,24 @@ trace::~trace()
 {
     if (owned_)
         fclose(out_);
+}
+
+bool trace::failed() const
+{
+    return failed_;
+}
+
+// Lines are flushed one by one, so that the first that cannot be written is
+// reported while the command still runs.
+void trace::end_line()
+{
+    if (fflush(out_) == 0 && !ferror(out_))
+        return;
+    const int error = errno;
+    if (failed_)
+        return;
+    failed_ = true;
+    fprintf(stderr, "ledsim: cannot write the trace %s: %s\n", path_.c_str(), strerror(error));
 }
 
 void trace::stamp()
@@ -70,7 +89,7 @@ void trace::write(const std::string &led, const char *attribute, std::string_vie
         fprintf(out_, "%d\n", result);
     else
         fprintf(out_, "-1 %s\n", strerrorname_np(-result));
-    fflush(out_);
+    end_line();
 }
 
 void trace::event(const std::string &text)
@@ -79,5 +98,5 @@ void trace::event(const std::string &text)
         return;
     stamp();
     fprintf(out_, "%s\n", text.c_str());
-    fflush(out_);
+    end_line();
 }

@@ -20,10 +20,16 @@ public:
     void write(const std::string &led, const char *attribute, std::string_view bytes, int result);
     void event(const std::string &text);
 
+    // A line could not be written (a full disk): the record is incomplete.
+    bool failed() const;
+
 private:
     void stamp();
+    void end_line();
 
     FILE *out_ = nullptr;
     bool owned_ = false;
+    bool failed_ = false;
+    std::string path_;
     long long start_us_ = 0;
 };

@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
+// "ledsim plot": a hand-written trace drawn as SVG (rendered by
+// rsvg-convert) and as PNG shows each lamp's colour at known times, the
+// mark of a trigger's span, and refuses malformed traces.
+#include <cairo.h>
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Seven kernel LEDs, four lamps; the last change at 3.9 s puts the axis
+// end at 4 s. Write and event lines are not part of the timeline.
+const char *const TRACE = R"(0.000000 power:red shows 0/255 none by board
+0.000000 power:green shows 255/255 none by board
+0.000000 power:blue shows 0/255 none by board
+0.000000 status:red shows 0/255 none by board
+0.000000 status:green shows 0/255 none by board
+0.000000 status:blue shows 0/255 none by board
+0.000000 mute:red shows 0/1 none by board
+0.000000 lamp shows 0/100 none by board
+1.000000 power:red/brightness "255 shows 1/1 x by write" = -1 EINVAL
+1.000000 power:red shows 255/255 none by write
+1.000000 power:green shows 0/255 none by write
+1.200000 unplug mute
+1.500000 mute:red shows 1/1 none by write
+2.000000 status:blue shows 255/255 timer by write
+2.500000 status:blue shows 0/255 timer by kernel
+3.000000 status:blue shows 255/255 timer by kernel
+3.000000 lamp shows 50/100 none by write
+3.500000 status:blue shows 0/255 none by write
+3.900000 power:blue shows 255/255 none by write
+)";
+
+// The picture's layout, kept here on its own as an independent check: the
+// time axis runs from x 170 (0 s) to x 970 (4 s); lane N's colour band is
+// 17 pixels high from y 49 + 34 N, its trigger mark 2 pixels from 3 above.
+constexpr int WIDTH = 1000;
+constexpr int HEIGHT = 36 + 4 * 34 + 44;
+
+int x_at(double seconds)
+{
+    return 170 + static_cast<int>(seconds * 200);
+}
+
+int band_middle(int lane)
+{
+    return 49 + 34 * lane + 8;
+}
+
+struct pixel_case {
+    const char *what;
+    int lane;
+    double seconds;
+    int red, green, blue;
+    bool on_mark; // the trigger mark's row instead of the colour band
+};
+
+const pixel_case PIXELS[] = {
+    {"power green at start", 0, 0.5, 0, 255, 0, false},
+    {"power red after the write", 0, 2.0, 255, 0, 0, false},
+    {"power magenta at the end", 0, 3.95, 255, 0, 255, false},
+    {"status dark", 1, 1.0, 0, 0, 0, false},
+    {"status blue blink on", 1, 2.25, 0, 0, 255, false},
+    {"status blue blink off", 1, 2.75, 0, 0, 0, false},
+    {"status blue blink on again", 1, 3.25, 0, 0, 255, false},
+    {"status dark without trigger", 1, 3.75, 0, 0, 0, false},
+    {"mute off", 2, 1.0, 0, 0, 0, false},
+    {"mute at its maximum of 1", 2, 2.0, 255, 0, 0, false},
+    {"single lamp off", 3, 2.0, 0, 0, 0, false},
+    {"single lamp at half", 3, 3.5, 128, 128, 128, false},
+    {"no trigger mark before the timer", 1, 0.75, 255, 255, 255, true},
+    {"timer mark", 1, 3.2, 84, 84, 84, true},
+    {"no trigger mark after none", 1, 3.75, 255, 255, 255, true},
+};
+
+class plot : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        directory_ = g_dir_make_tmp("ledsim-plot-XXXXXX", nullptr);
+        ASSERT_NE(directory_, nullptr);
+    }
+    void TearDown() override
+    {
+        for (const std::string &file : created_)
+            g_remove(file.c_str());
+        g_rmdir(directory_);
+        g_free(directory_);
+    }
+    std::string path(const char *name)
+    {
+        created_.push_back(std::string(directory_) + "/" + name);
+        return created_.back();
+    }
+
+    // Runs a program; its status, and its standard error in `error`.
+    static int run(const std::vector<std::string> &arguments, std::string *error = nullptr)
+    {
+        std::vector<char *> argv;
+        for (const std::string &a : arguments)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        char *text = nullptr;
+        int status = -1;
+        GError *failure = nullptr;
+        const bool ran =
+            g_spawn_sync(nullptr, argv.data(), nullptr,
+                         static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL),
+                         nullptr, nullptr, nullptr, &text, &status, &failure);
+        EXPECT_TRUE(ran) << (failure ? failure->message : "");
+        if (failure)
+            g_error_free(failure);
+        if (error)
+            *error = text ? text : "";
+        g_free(text);
+        return ran && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    static void expect_pixels(const std::string &png)
+    {
+        cairo_surface_t *image = cairo_image_surface_create_from_png(png.c_str());
+        ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS) << png;
+        cairo_surface_flush(image);
+        EXPECT_EQ(cairo_image_surface_get_width(image), WIDTH);
+        EXPECT_EQ(cairo_image_surface_get_height(image), HEIGHT);
+        const unsigned char *data = cairo_image_surface_get_data(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        for (const pixel_case &c : PIXELS) {
+            SCOPED_TRACE(c.what);
+            const int y = c.on_mark ? 49 + 34 * c.lane - 2 : band_middle(c.lane);
+            // Native-endian 0xAARRGGBB words.
+            const auto word =
+                *reinterpret_cast<const uint32_t *>(data + y * stride + x_at(c.seconds) * 4);
+            EXPECT_NEAR(static_cast<int>((word >> 16) & 0xff), c.red, 2);
+            EXPECT_NEAR(static_cast<int>((word >> 8) & 0xff), c.green, 2);
+            EXPECT_NEAR(static_cast<int>(word & 0xff), c.blue, 2);
+        }
+        cairo_surface_destroy(image);
+    }
+
+private:
+    char *directory_ = nullptr;
+    std::vector<std::string> created_;
+};
+
+TEST_F(plot, svg_rendered_by_librsvg_shows_each_lamp_at_known_times)
+{
+    char *rsvg_convert = g_find_program_in_path("rsvg-convert");
+    g_free(rsvg_convert);
+    if (!rsvg_convert)
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    const std::string trace = path("run.trace");
+    const std::string svg = path("run.svg");
+    const std::string png = path("run-rendered.png");
+    ASSERT_TRUE(g_file_set_contents(trace.c_str(), TRACE, -1, nullptr));
+    ASSERT_EQ(run({LEDSIM_PATH, "plot", trace, "-o", svg}), 0);
+    ASSERT_EQ(run({"rsvg-convert", svg, "-o", png}), 0);
+    expect_pixels(png);
+}
+
+TEST_F(plot, png_shows_each_lamp_at_known_times)
+{
+    const std::string trace = path("run.trace");
+    const std::string png = path("run.png");
+    ASSERT_TRUE(g_file_set_contents(trace.c_str(), TRACE, -1, nullptr));
+    ASSERT_EQ(run({LEDSIM_PATH, "plot", "-o", png, trace}), 0);
+    expect_pixels(png);
+}
+
+TEST_F(plot, refuses_what_it_cannot_draw)
+{
+    const std::string trace = path("bad.trace");
+    const std::string picture = path("bad.svg");
+    struct refusal {
+        const char *text;
+        const char *picture_suffix;
+        std::string problem; // after "ledsim: "
+    } cases[] = {
+        {"0.0 a:red shows 0/255 none by board\n0.5 a:red shows 1 none by write\n", ".svg",
+         trace + ":2: not “SECONDS NAME shows BRIGHTNESS/MAX TRIGGER by CAUSE”"},
+        {"0.0 a:red shows 0/0 none by board\n", ".svg",
+         trace + ":1: not “SECONDS NAME shows BRIGHTNESS/MAX TRIGGER by CAUSE”"},
+        {"0.0 a:red shows 0/255 none by magic\n", ".svg",
+         trace + ":1: not “SECONDS NAME shows BRIGHTNESS/MAX TRIGGER by CAUSE”"},
+        {"0.0 a:red/brightness \"1\" = 1\n0.1 unplug a\n", ".svg",
+         trace + ": no line says what an LED shows"},
+        {"0.0 a:red shows 0/255 none by board\n", ".pdf",
+         picture.substr(0, picture.size() - 4) +
+             ".pdf: the picture's name must end in .svg or .png"},
+    };
+    for (const refusal &c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(g_file_set_contents(trace.c_str(), c.text, -1, nullptr));
+        const std::string out = picture.substr(0, picture.size() - 4) + c.picture_suffix;
+        std::string error;
+        EXPECT_EQ(run({LEDSIM_PATH, "plot", trace, "-o", out}, &error), 1);
+        EXPECT_EQ(error, "ledsim: " + c.problem + "\n");
+        EXPECT_FALSE(g_file_test(out.c_str(), G_FILE_TEST_EXISTS));
+    }
+    std::string error;
+    EXPECT_EQ(run({LEDSIM_PATH, "plot", trace + ".missing", "-o", picture}, &error), 1);
+    EXPECT_NE(error.find(trace + ".missing"), std::string::npos) << error;
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
+#include "command.h"
+
+#include "private_sys.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <string>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int START_FAILED = 125;
+
+[[noreturn]] void fail(const std::string &problem)
+{
+    fprintf(stderr, "ledsim: %s\n", problem.c_str());
+    _exit(START_FAILED);
+}
+
+// Ends with its parent, even by SIGKILL; `alive_fd` is the read end of a
+// pipe ledsim holds open, for the case that it ended before the call took
+// effect.
+void end_with_parent(int alive_fd)
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    pollfd alive = {alive_fd, POLLIN, 0};
+    if (poll(&alive, 1, 0) != 0)
+        _exit(START_FAILED);
+}
+
+// The signals a process between ledsim and the command handles itself.
+sigset_t passed_signals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : {SIGCHLD, SIGTERM, SIGHUP, SIGINT, SIGQUIT})
+        sigaddset(&set, s);
+    return set;
+}
+
+// Forks, the child going on with the signals as they were; the parent
+// passes SIGTERM and SIGHUP on to it, reaps every child of its own (as
+// pid 1 does the orphans of its namespace) and exits with the child's
+// status.
+pid_t fork_and_pass_signals()
+{
+    const sigset_t handled = passed_signals();
+    sigset_t original;
+    sigprocmask(SIG_BLOCK, &handled, &original);
+    const pid_t child = fork();
+    if (child < 0)
+        fail(std::string("cannot start the command: ") + strerror(errno));
+    if (child == 0) {
+        sigprocmask(SIG_SETMASK, &original, nullptr);
+        return 0;
+    }
+    for (;;) {
+        int signal_number = 0;
+        sigwait(&handled, &signal_number);
+        if (signal_number == SIGTERM || signal_number == SIGHUP) {
+            kill(child, signal_number);
+            continue;
+        }
+        // SIGINT and SIGQUIT reach the command from the terminal itself.
+        if (signal_number != SIGCHLD)
+            continue;
+        int status = 0;
+        pid_t ended;
+        while ((ended = waitpid(-1, &status, WNOHANG)) > 0) {
+            if (ended == child)
+                _exit(WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status));
+        }
+    }
+}
+
+// A working directory reached before the mounts (say, in the machine's
+// /sys) would lead past them: it is entered again by its name.
+void enter_working_directory_again()
+{
+    char path[PATH_MAX];
+    if (!getcwd(path, sizeof path) || chdir(path) != 0) {
+        if (chdir("/") != 0)
+            fail(std::string("cannot enter /: ") + strerror(errno));
+    }
+}
+
+// Pid 1 of the command's namespace.
+[[noreturn]] void run_init(char **command, int alive_fd)
+{
+    end_with_parent(alive_fd);
+    close(alive_fd);
+    if (unshare(CLONE_NEWNS) != 0)
+        fail(std::string("cannot create a mount namespace: ") + strerror(errno));
+    // No process outside shows in it, so neither do their root directories
+    // (/proc/PID/root), which lead to the machine's own /sys. Where a
+    // container forbids it (never for root), a user's command sees only
+    // what that user may see anyway.
+    if (mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0 &&
+        geteuid() == 0)
+        fail(std::string("cannot mount /proc: ") + strerror(errno));
+    std::string problem;
+    if (!enter_user_namespace(problem))
+        fail(problem);
+    enter_working_directory_again();
+    fork_and_pass_signals();
+    execvp(command[0], command);
+    fprintf(stderr, "ledsim: cannot run %s: %s\n", command[0], strerror(errno));
+    _exit(errno == ENOENT ? 127 : 126);
+}
+
+} // namespace
+
+pid_t start_command(char **command, int &alive_fd)
+{
+    int alive[2];
+    if (pipe2(alive, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The new PID namespace is made here, never in ledsim itself: its
+        // later children (the sanitizers' helpers too) stay in its own.
+        close(alive[1]);
+        end_with_parent(alive[0]);
+        if (unshare(CLONE_NEWPID) != 0)
+            fail(std::string("cannot create a PID namespace: ") + strerror(errno));
+        fork_and_pass_signals();
+        run_init(command, alive[0]);
+    }
+    close(alive[0]);
+    alive_fd = alive[1];
+    return pid;
+}

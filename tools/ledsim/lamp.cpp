@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
+#include "lamp.h"
+
+#include <unordered_map>
+
+namespace {
+
+constexpr std::string_view CHANNEL_SUFFIX[CHANNEL_MAX] = {":red", ":green", ":blue"};
+
+unsigned char scaled(const level &l)
+{
+    if (l.max == 0)
+        return 0;
+    const unsigned long b = l.brightness < l.max ? l.brightness : l.max;
+    return static_cast<unsigned char>((b * 255 + l.max / 2) / l.max);
+}
+
+} // namespace
+
+std::vector<lamp> lamps_of(const std::vector<std::string> &led_names)
+{
+    std::vector<lamp> lamps;
+    std::unordered_map<std::string, size_t> by_name;
+    for (size_t i = 0; i < led_names.size(); ++i) {
+        const std::string &name = led_names[i];
+        size_t channel = CHANNEL_MAX;
+        std::string lamp_name = name;
+        for (size_t c = 0; c < CHANNEL_MAX; ++c) {
+            const std::string_view suffix = CHANNEL_SUFFIX[c];
+            if (name.size() > suffix.size() &&
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                channel = c;
+                lamp_name = name.substr(0, name.size() - suffix.size());
+            }
+        }
+        // A single lamp keeps its kernel name, so that it never merges with
+        // the channels of a lamp of the same name.
+        const std::string key = channel == CHANNEL_MAX ? "\n" + name : lamp_name;
+        const auto [found, added] = by_name.emplace(key, lamps.size());
+        if (added) {
+            lamps.emplace_back();
+            lamps.back().name = lamp_name;
+        }
+        lamp &l = lamps[found->second];
+        if (channel == CHANNEL_MAX) {
+            l.single = true;
+            l.led = {static_cast<int>(i), static_cast<int>(i), static_cast<int>(i)};
+        } else if (l.led[channel] < 0) {
+            l.led[channel] = static_cast<int>(i);
+        }
+    }
+    return lamps;
+}
+
+rgb lamp_colour(const lamp &l, const std::vector<level> &levels)
+{
+    unsigned char value[CHANNEL_MAX] = {};
+    for (size_t c = 0; c < CHANNEL_MAX; ++c) {
+        if (l.led[c] >= 0)
+            value[c] = scaled(levels[static_cast<size_t>(l.led[c])]);
+    }
+    return {value[RED], value[GREEN], value[BLUE]};
+}
+
+std::string lamp_triggers(const lamp &l, const std::vector<std::string> &trigger)
+{
+    std::string text;
+    for (size_t c = 0; c < (l.single ? 1 : CHANNEL_MAX); ++c) {
+        if (l.led[c] < 0)
+            continue;
+        const std::string &name = trigger[static_cast<size_t>(l.led[c])];
+        if (name.empty() || (", " + text + ", ").find(", " + name + ", ") != std::string::npos)
+            continue;
+        text += (text.empty() ? "" : ", ") + name;
+    }
+    return text;
+}

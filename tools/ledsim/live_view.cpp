@@ -1,0 +1,266 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
+#include "live_view.h"
+
+#include "board_fs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int TRIGGERS_WIDTH = 16;
+constexpr int GAP = 3;
+// Rows the command's output keeps at least, below the board.
+constexpr int COMMAND_ROWS = 4;
+
+// What the view needs of one kernel LED, copied under the board's lock.
+struct led_now {
+    level value;
+    std::string trigger;
+    bool plugged = true;
+};
+
+std::string csi(int first, int second, char final_byte)
+{
+    return "\033[" + std::to_string(first) + ";" + std::to_string(second) + final_byte;
+}
+
+std::string move_to(int row, int column)
+{
+    return csi(row, column, 'H');
+}
+
+std::string padded(std::string text, size_t width)
+{
+    if (text.size() > width)
+        return text.substr(0, width - 1) + "…";
+    text.resize(width, ' ');
+    return text;
+}
+
+std::string right_aligned(const std::string &text, size_t width)
+{
+    return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+}
+
+std::string trimmed(std::string text)
+{
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::string hex(const rgb &c)
+{
+    char text[8];
+    snprintf(text, sizeof text, "#%02x%02x%02x", c.red, c.green, c.blue);
+    return text;
+}
+
+// The digits of a channel's values: as many as its maximum has.
+size_t value_width(unsigned long max)
+{
+    return std::to_string(max).size();
+}
+
+} // namespace
+
+live_view::live_view(served_board &board, const std::string &title) : board_(board), title_(title)
+{
+    std::vector<std::string> names;
+    for (const sim_led &led : board.state.leds)
+        names.push_back(led.name);
+    lamps_ = lamps_of(names);
+    for (const lamp &l : lamps_) {
+        for (size_t c = 0; c < (l.single ? 1 : CHANNEL_MAX); ++c) {
+            if (l.led[c] >= 0)
+                channel_width_[c] = std::max(
+                    channel_width_[c],
+                    value_width(board.state.leds[static_cast<size_t>(l.led[c])].max_brightness));
+        }
+        name_width_ = std::max(name_width_, l.name.size());
+    }
+    for (size_t c = 0; c < CHANNEL_MAX; ++c)
+        values_width_ += (c ? 1 : 0) + channel_width_[c];
+    cell_width_ = static_cast<int>(2 + 1 + name_width_ + 1 + values_width_ + 1 + TRIGGERS_WIDTH);
+    const char *no_color = getenv("NO_COLOR");
+    const char *term = getenv("TERM");
+    terminal_ =
+        isatty(STDOUT_FILENO) && !(no_color && *no_color) && term && strcmp(term, "dumb") != 0;
+}
+
+std::vector<std::string> live_view::cells(bool coloured) const
+{
+    std::vector<led_now> now;
+    {
+        std::lock_guard<std::mutex> guard(board_.lock);
+        for (const sim_led &led : board_.state.leds)
+            now.push_back({{led.brightness, led.max_brightness}, led.trigger, led.plugged});
+    }
+    std::vector<level> levels;
+    std::vector<std::string> triggers;
+    for (const led_now &led : now) {
+        levels.push_back(led.plugged ? led.value : level{0, led.value.max});
+        triggers.push_back(led.plugged ? led.trigger : "");
+    }
+    // A column for each channel, blank where the lamp has none.
+    std::vector<std::string> values(lamps_.size());
+    for (size_t i = 0; i < lamps_.size(); ++i) {
+        const lamp &l = lamps_[i];
+        for (size_t c = 0; c < CHANNEL_MAX; ++c) {
+            std::string value;
+            if (l.led[c] >= 0 && (!l.single || c == 0)) {
+                const led_now &led = now[static_cast<size_t>(l.led[c])];
+                value = led.plugged ? std::to_string(led.value.brightness) : "-";
+            }
+            values[i] += (c ? " " : "") + right_aligned(value, channel_width_[c]);
+        }
+    }
+    std::vector<std::string> text;
+    for (size_t i = 0; i < lamps_.size(); ++i) {
+        const lamp &l = lamps_[i];
+        bool plugged = false;
+        for (int led : l.led)
+            plugged = plugged || (led >= 0 && now[static_cast<size_t>(led)].plugged);
+        const rgb colour = lamp_colour(l, levels);
+        std::string lamp_text;
+        if (!coloured)
+            lamp_text = plugged ? hex(colour) : "-------";
+        else if (plugged)
+            lamp_text = "\033[38;2;" + std::to_string(colour.red) + ";" +
+                        std::to_string(colour.green) + ";" + std::to_string(colour.blue) +
+                        "m██\033[0m";
+        else
+            lamp_text = "  ";
+        const std::string about = plugged ? lamp_triggers(l, triggers) : "unplugged";
+        text.push_back(lamp_text + " " + padded(l.name, name_width_) + " " + values[i] + " " +
+                       padded(about, TRIGGERS_WIDTH));
+    }
+    return text;
+}
+
+void live_view::emit(const std::string &bytes) const
+{
+    // One write a frame: the terminal takes it whole, never interleaved
+    // with the command's own output.
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+void live_view::lay_out()
+{
+    winsize size = {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        layout_.rows = size.ws_row;
+        layout_.columns = size.ws_col;
+    }
+    const int lamps = static_cast<int>(lamps_.size());
+    layout_.per_row = std::max(1, (layout_.columns + GAP) / (cell_width_ + GAP));
+    const int wanted = (lamps + layout_.per_row - 1) / layout_.per_row;
+    // A title row above the lamps, a rule below.
+    layout_.lamp_rows = std::max(1, std::min(wanted, layout_.rows - 2 - COMMAND_ROWS));
+    layout_.shown = std::min(lamps, layout_.lamp_rows * layout_.per_row);
+}
+
+std::string live_view::draw_all()
+{
+    const int board_rows = layout_.lamp_rows + 2;
+    std::string title = title_;
+    if (layout_.shown < static_cast<int>(lamps_.size()))
+        title += " (" + std::to_string(lamps_.size() - static_cast<size_t>(layout_.shown)) +
+                 " lamps not shown: enlarge the terminal)";
+    std::string frame = "\033[r";
+    for (int row = 1; row <= board_rows; ++row)
+        frame += move_to(row, 1) + "\033[2K";
+    frame +=
+        move_to(1, 1) + "\033[1m" + padded(title, static_cast<size_t>(layout_.columns)) + "\033[0m";
+    std::string rule;
+    for (int i = 0; i < layout_.columns; ++i)
+        rule += "─";
+    frame += move_to(board_rows, 1) + rule;
+    frame += csi(board_rows + 1, layout_.rows, 'r');
+    drawn_.assign(lamps_.size(), "");
+    return frame;
+}
+
+void live_view::start()
+{
+    started_ = true;
+    if (!terminal_) {
+        drawn_ = cells(false);
+        for (const std::string &line : drawn_)
+            emit(trimmed(line) + "\n");
+        return;
+    }
+    lay_out();
+    // Scrolls what the terminal showed into its history, out of the way.
+    std::string frame =
+        move_to(layout_.rows, 1) + std::string(static_cast<size_t>(layout_.rows), '\n');
+    frame += draw_all();
+    emit(frame + move_to(layout_.lamp_rows + 3, 1));
+    refresh();
+}
+
+void live_view::refresh()
+{
+    if (!started_)
+        return;
+    const std::vector<std::string> now = cells(terminal_);
+    std::string frame;
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (now[i] == drawn_[i])
+            continue;
+        if (!terminal_) {
+            frame += trimmed(now[i]) + "\n";
+        } else if (static_cast<int>(i) < layout_.shown) {
+            const int row = 2 + static_cast<int>(i) / layout_.per_row;
+            const int column = 1 + static_cast<int>(i) % layout_.per_row * (cell_width_ + GAP);
+            frame += move_to(row, column) + now[i];
+        }
+        drawn_[i] = now[i];
+    }
+    if (frame.empty())
+        return;
+    emit(terminal_ ? "\0337" + frame + "\0338" : frame);
+}
+
+void live_view::resize()
+{
+    if (!started_ || !terminal_)
+        return;
+    const layout before = layout_;
+    lay_out();
+    const int board_rows = layout_.lamp_rows + 2;
+    if (layout_.per_row == before.per_row && layout_.lamp_rows == before.lamp_rows &&
+        layout_.shown == before.shown) {
+        // The board stays as it is; the command's rows may have changed.
+        emit("\0337" + csi(board_rows + 1, layout_.rows, 'r') + "\0338");
+        return;
+    }
+    // The command's cursor may now be inside the board: its rows start
+    // again, empty, below it.
+    emit(draw_all() + move_to(board_rows + 1, 1) + "\033[J");
+    refresh();
+}
+
+void live_view::stop()
+{
+    if (!started_)
+        return;
+    refresh();
+    started_ = false;
+    if (terminal_)
+        emit("\0337\033[r\0338");
+}

@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
+#include "plot.h"
+
+#include "lamp.h"
+#include "shown_timeline.h"
+
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <cmath>
+#include <cstdio>
+#include <fontconfig/fontconfig.h>
+#include <glib.h>
+
+namespace {
+
+// The layout, in pixels.
+constexpr int WIDTH = 1000;
+constexpr int LEFT = 170; // lamp names
+constexpr int RIGHT = 30;
+constexpr int TITLE_HEIGHT = 36;
+constexpr int LANE_HEIGHT = 34;
+constexpr int LABEL_HEIGHT = 13; // a trigger's mark and name, above the colour
+constexpr int BAND_HEIGHT = 17;
+constexpr int AXIS_HEIGHT = 44;
+constexpr int TICKS = 8; // about as many
+
+// A lamp from a moment on.
+struct moment {
+    double seconds;
+    rgb colour;
+    std::string triggers; // of its channels, ", " between them
+};
+
+struct lane {
+    std::string name;
+    std::vector<moment> moments;
+};
+
+std::vector<lane> lanes_of(const timeline &t)
+{
+    const std::vector<lamp> lamps = lamps_of(t.leds);
+    std::vector<size_t> lamp_of(t.leds.size());
+    std::vector<lane> lanes(lamps.size());
+    for (size_t i = 0; i < lamps.size(); ++i) {
+        lanes[i].name = lamps[i].name;
+        for (int led : lamps[i].led) {
+            if (led >= 0)
+                lamp_of[static_cast<size_t>(led)] = i;
+        }
+    }
+    std::vector<level> levels(t.leds.size());
+    std::vector<std::string> trigger(t.leds.size());
+    for (const shown &change : t.changes) {
+        levels[change.led] = change.value;
+        trigger[change.led] = change.trigger;
+        const size_t i = lamp_of[change.led];
+        lanes[i].moments.push_back(
+            {change.seconds, lamp_colour(lamps[i], levels), lamp_triggers(lamps[i], trigger)});
+    }
+    return lanes;
+}
+
+// 1, 2 or 5 times a power of ten.
+double tick_step(double last_change)
+{
+    const double raw = std::max(last_change, 0.8) / TICKS;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double m : {1.0, 2.0, 5.0}) {
+        if (m * power >= raw)
+            return m * power;
+    }
+    return 10 * power;
+}
+
+class picture {
+public:
+    picture(cairo_t *cr, double end) : cr_(cr), end_(end) {}
+
+    double x(double seconds) const
+    {
+        return LEFT + seconds / end_ * (WIDTH - LEFT - RIGHT);
+    }
+
+    void text(double x, double y, double size, const std::string &s)
+    {
+        cairo_set_font_size(cr_, size);
+        cairo_move_to(cr_, x, y);
+        cairo_show_text(cr_, s.c_str());
+    }
+
+    void grey(double value)
+    {
+        cairo_set_source_rgb(cr_, value, value, value);
+    }
+
+    void axis(double step, int lane_count)
+    {
+        const double bottom = TITLE_HEIGHT + lane_count * LANE_HEIGHT;
+        const int decimals = step < 1 ? static_cast<int>(std::ceil(-std::log10(step))) : 0;
+        for (int k = 0; k * step <= end_ + step / 1000; ++k) {
+            const double at = x(k * step);
+            grey(0.87);
+            cairo_rectangle(cr_, at - 0.5, TITLE_HEIGHT, 1, bottom - TITLE_HEIGHT + 6);
+            cairo_fill(cr_);
+            char label[32];
+            snprintf(label, sizeof label, "%.*f", decimals, k * step);
+            grey(0.2);
+            cairo_text_extents_t extents;
+            cairo_set_font_size(cr_, 11);
+            cairo_text_extents(cr_, label, &extents);
+            text(at - extents.width / 2, bottom + 20, 11, label);
+        }
+        grey(0.2);
+        cairo_rectangle(cr_, LEFT, bottom + 5, WIDTH - LEFT - RIGHT, 1);
+        cairo_fill(cr_);
+        text(WIDTH - RIGHT - 46, bottom + 36, 11, "seconds");
+    }
+
+    void draw(const lane &l, int index)
+    {
+        const double top = TITLE_HEIGHT + index * LANE_HEIGHT;
+        const double band = top + LABEL_HEIGHT;
+        grey(0.13);
+        text(8, band + BAND_HEIGHT - 4, 12, l.name);
+        for (size_t k = 0; k < l.moments.size(); ++k) {
+            const moment &m = l.moments[k];
+            const double until = k + 1 < l.moments.size() ? l.moments[k + 1].seconds : end_;
+            cairo_set_source_rgb(cr_, m.colour.red / 255.0, m.colour.green / 255.0,
+                                 m.colour.blue / 255.0);
+            cairo_rectangle(cr_, x(m.seconds), band, x(until) - x(m.seconds), BAND_HEIGHT);
+            cairo_fill(cr_);
+        }
+        // Trigger spans: from each change of the lamp's triggers to the next.
+        for (size_t k = 0; k < l.moments.size();) {
+            size_t next = k + 1;
+            while (next < l.moments.size() && l.moments[next].triggers == l.moments[k].triggers)
+                ++next;
+            const double from = x(l.moments[k].seconds);
+            const double to = next < l.moments.size() ? x(l.moments[next].seconds) : x(end_);
+            if (!l.moments[k].triggers.empty() && to > from) {
+                grey(0.33);
+                cairo_rectangle(cr_, from, band - 3, to - from, 2);
+                cairo_fill(cr_);
+                cairo_save(cr_);
+                cairo_rectangle(cr_, from, top, to - from, LABEL_HEIGHT - 3);
+                cairo_clip(cr_);
+                text(from + 2, band - 5, 10, l.moments[k].triggers);
+                cairo_restore(cr_);
+            }
+            k = next;
+        }
+    }
+
+private:
+    cairo_t *cr_;
+    double end_;
+};
+
+void draw(cairo_t *cr, const std::vector<lane> &lanes, double last_change, const char *title)
+{
+    const double step = tick_step(last_change);
+    const double end = (std::floor(last_change / step) + 1) * step;
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    picture p(cr, end);
+    p.grey(0.13);
+    p.text(8, 22, 14, std::string(title) + ": what each LED showed");
+    p.axis(step, static_cast<int>(lanes.size()));
+    for (size_t i = 0; i < lanes.size(); ++i)
+        p.draw(lanes[i], static_cast<int>(i));
+}
+
+} // namespace
+
+int plot_trace(const char *trace_path, const char *picture_path)
+{
+    const bool svg = g_str_has_suffix(picture_path, ".svg");
+    if (!svg && !g_str_has_suffix(picture_path, ".png")) {
+        fprintf(stderr, "ledsim: %s: the picture's name must end in .svg or .png\n", picture_path);
+        return 1;
+    }
+    timeline t;
+    std::string problem;
+    if (!read_timeline(trace_path, t, problem)) {
+        fprintf(stderr, "ledsim: %s\n", problem.c_str());
+        return 1;
+    }
+    double last_change = 0;
+    for (const shown &change : t.changes)
+        last_change = std::max(last_change, change.seconds);
+    const std::vector<lane> lanes = lanes_of(t);
+    const int height = TITLE_HEIGHT + static_cast<int>(lanes.size()) * LANE_HEIGHT + AXIS_HEIGHT;
+    cairo_surface_t *surface = svg ? cairo_svg_surface_create(picture_path, WIDTH, height)
+                                   : cairo_image_surface_create(CAIRO_FORMAT_RGB24, WIDTH, height);
+    // Pixels, as in the PNG, rather than cairo's points.
+    if (svg)
+        cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
+    cairo_t *cr = cairo_create(surface);
+    char *title = g_path_get_basename(trace_path);
+    draw(cr, lanes, last_change, title);
+    g_free(title);
+    cairo_destroy(cr);
+    cairo_status_t status =
+        svg ? CAIRO_STATUS_SUCCESS : cairo_surface_write_to_png(surface, picture_path);
+    cairo_surface_finish(surface);
+    if (status == CAIRO_STATUS_SUCCESS)
+        status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    // cairo and fontconfig keep their fonts for the process's life: given
+    // back, a leak checker sees nothing left.
+    cairo_debug_reset_static_data();
+    FcFini();
+    if (status != CAIRO_STATUS_SUCCESS) {
+        fprintf(stderr, "ledsim: cannot write %s: %s\n", picture_path,
+                cairo_status_to_string(status));
+        return 1;
+    }
+    return 0;
+}
