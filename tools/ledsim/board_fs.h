@@ -3,17 +3,27 @@
 #pragma once
 
 #include "board.h"
+#include "board_clock.h"
 #include "trace.h"
 
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 
 struct fuse;
 
-// A board as served: its LEDs and the record of what was written to them.
+// A board as served: its LEDs, its time and the record of what was written
+// to them and what they showed.
 struct served_board {
     board state;
     trace writes;
+    board_clock clock;
     time_t started = time(nullptr); // the files' times, as sysfs gives its creation
+    // Guards everything above: the file system, the control channel, the
+    // trigger timers and any view take it to read or change the board.
+    std::mutex lock;
+    // Signalled, under `lock`, whenever a trigger timer may have been set.
+    std::condition_variable timers_changed;
 };
 
 // A FUSE file system of `board`, one directory per LED, ready to mount;

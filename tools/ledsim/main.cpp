@@ -8,21 +8,31 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
 const char *const USAGE =
     "Usage:\n"
-    "  ledsim run BOARD [--trace FILE] [--] COMMAND [ARG...]\n"
+    "  ledsim run BOARD [--trace FILE] [--virtual-clock] [--] COMMAND [ARG...]\n"
     "      Run COMMAND with BOARD served at /sys/class/leds, in a private\n"
     "      namespace; exits with COMMAND's status. --trace FILE records every\n"
-    "      write (FILE \"-\" is standard error).\n"
+    "      write and what the LEDs show (FILE \"-\" is standard error).\n"
+    "      --virtual-clock: the board's time stands still but for \"advance\".\n"
     "  ledsim check BOARD\n"
     "      Check a board description and say what is wrong with it.\n"
     "  ledsim unplug LED\n"
     "  ledsim plug LED\n"
     "      Inside \"ledsim run\": remove an LED (a kernel LED such as power:red,\n"
-    "      or all channels of power) or add it back.\n";
+    "      or all channels of power) or add it back.\n"
+    "  ledsim activity TRIGGER [MS]\n"
+    "      Inside \"ledsim run\": activity on a device trigger of the board;\n"
+    "      its LEDs blink once, MS milliseconds on and off (default 50).\n"
+    "  ledsim advance MS\n"
+    "      Inside \"ledsim run --virtual-clock\": move the board's time on.\n";
+
+// led_trigger_blink_oneshot's interval in the network device triggers.
+constexpr const char *DEFAULT_ACTIVITY_MS = "50";
 
 int usage_error()
 {
@@ -41,7 +51,9 @@ int run_command(int argc, char **argv)
             ++i;
             break;
         }
-        if (strcmp(argv[i], "--trace") == 0 && i + 1 < argc)
+        if (strcmp(argv[i], "--virtual-clock") == 0)
+            options.virtual_clock = true;
+        else if (strcmp(argv[i], "--trace") == 0 && i + 1 < argc)
             options.trace_path = argv[++i];
         else if (strncmp(argv[i], "--trace=", 8) == 0)
             options.trace_path = argv[i] + 8;
@@ -81,8 +93,13 @@ int main(int argc, char **argv)
         return run_command(argc - 2, argv + 2);
     if (strcmp(verb, "check") == 0 && argc == 3)
         return check_command(argv[2]);
-    if ((strcmp(verb, "plug") == 0 || strcmp(verb, "unplug") == 0) && argc == 3)
-        return control_request(verb, argv[2]);
+    if ((strcmp(verb, "plug") == 0 || strcmp(verb, "unplug") == 0 ||
+         strcmp(verb, "advance") == 0) &&
+        argc == 3)
+        return control_request(std::string(verb) + " " + argv[2]);
+    if (strcmp(verb, "activity") == 0 && (argc == 3 || argc == 4))
+        return control_request(std::string(verb) + " " + argv[2] + " " +
+                               (argc == 4 ? argv[3] : DEFAULT_ACTIVITY_MS));
     if (strcmp(verb, "--help") == 0 || strcmp(verb, "-h") == 0) {
         fputs(USAGE, stdout);
         return 0;

@@ -7,6 +7,7 @@
 #include "board_fs.h"
 #include "control.h"
 #include "private_sys.h"
+#include "timeline.h"
 
 #include <cerrno>
 #include <csignal>
@@ -26,6 +27,10 @@ constexpr int SETUP_FAILED = 125;
 constexpr const char *FUSE_DEVICE = "/dev/fuse";
 
 struct session {
+    explicit session(bool virtual_clock)
+    {
+        board.clock = board_clock(virtual_clock);
+    }
     served_board board;
     control_server control;
     struct fuse *fs = nullptr;
@@ -140,7 +145,7 @@ bool fuse_device_usable(std::string &problem)
 
 int run_on_board(const run_options &options)
 {
-    session s;
+    session s(options.virtual_clock);
     std::string problem;
     if (!load_board(options.board_path.c_str(), s.board.state, problem) ||
         !fuse_device_usable(problem) || !s.board.writes.open(options.trace_path, problem) ||
@@ -154,7 +159,12 @@ int run_on_board(const run_options &options)
         fuse_destroy(s.fs);
         return fail("cannot mount the board at /sys/class/leds");
     }
-    serve_until_command_ends(s, options.command);
+    for (const sim_led &led : s.board.state.leds)
+        note_shown(s.board, led, change_cause::board);
+    {
+        const trigger_timers timers(s.board);
+        serve_until_command_ends(s, options.command);
+    }
     fuse_unmount(s.fs);
     fuse_destroy(s.fs);
     free(s.request.mem);

@@ -7,6 +7,7 @@
 struct run_options {
     std::string board_path;
     std::string trace_path;
+    bool virtual_clock = false;
     char **command = nullptr;
 };
 
