@@ -25,7 +25,7 @@ trap 'rm -rf "$applets"' EXIT
 "$busybox" --install -s "$applets"
 
 status=0
-"$here/../board/on_board.sh" "$ledsim" "$here/board.ini" "$work/ledsim.trace" \
+"$here/../board/on_board.sh" "$ledsim" "$here/board.ini" "$work/ledsim.trace" --real-clock \
     env PATH="$applets" "$busybox" sh "$here/observe.sh" >"$work/ledsim.out" || status=$?
 if [ "$status" -ne 0 ]; then
     cat "$work/ledsim.out"

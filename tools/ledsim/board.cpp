@@ -33,8 +33,7 @@ const attribute_info &info(attribute a)
 
 bool is_trigger_attribute(attribute a)
 {
-    return a != attribute::brightness && a != attribute::max_brightness &&
-           a != attribute::trigger;
+    return a != attribute::brightness && a != attribute::max_brightness && a != attribute::trigger;
 }
 
 int write_brightness(sim_led &led, std::string_view text, usec now)

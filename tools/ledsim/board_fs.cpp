@@ -23,7 +23,7 @@ served_board &served()
     return *static_cast<served_board *>(fuse_get_context()->private_data);
 }
 
-constexpr attribute all_attributes(size_t i)
+constexpr attribute attribute_at(size_t i)
 {
     return static_cast<attribute>(i);
 }
@@ -50,7 +50,7 @@ int resolve(const char *path, node &n)
     if (!slash)
         return 0;
     for (size_t i = 0; i < ATTRIBUTE_COUNT; ++i) {
-        const attribute a = all_attributes(i);
+        const attribute a = attribute_at(i);
         if (strcmp(slash + 1, attribute_name(a)) == 0 && has_attribute(*n.led, a)) {
             n.is_file = true;
             n.file = a;
@@ -129,8 +129,8 @@ int board_readdir(const char *path, void *buffer, fuse_fill_dir_t fill, off_t,
     fill(buffer, "..", nullptr, 0, FUSE_FILL_DIR_PLUS);
     if (n.led) {
         for (size_t i = 0; i < ATTRIBUTE_COUNT; ++i) {
-            if (has_attribute(*n.led, all_attributes(i)))
-                fill(buffer, attribute_name(all_attributes(i)), nullptr, 0, FUSE_FILL_DIR_PLUS);
+            if (has_attribute(*n.led, attribute_at(i)))
+                fill(buffer, attribute_name(attribute_at(i)), nullptr, 0, FUSE_FILL_DIR_PLUS);
         }
         return 0;
     }
@@ -159,9 +159,9 @@ int board_open(const char *path, struct fuse_file_info *fi)
         return -EACCES;
     if (n.file == attribute::brightness && n.led->faults.open_brightness_errno)
         return -n.led->faults.open_brightness_errno;
-    fi->fh = reinterpret_cast<uint64_t>(new open_file{static_cast<size_t>(n.led - s.state.leds.data()),
-                                                      n.file, n.led->generation,
-                                                      n.led->trigger_generation});
+    fi->fh = reinterpret_cast<uint64_t>(
+        new open_file{static_cast<size_t>(n.led - s.state.leds.data()), n.file, n.led->generation,
+                      n.led->trigger_generation});
     fi->direct_io = 1;
     return 0;
 }

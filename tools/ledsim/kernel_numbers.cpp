@@ -21,8 +21,8 @@ int digit_value(char c)
 // The kernel's _parse_integer_fixup_radix.
 unsigned fix_radix(std::string_view &text, unsigned base)
 {
-    const bool hex_prefix = text.size() >= 3 && text[0] == '0' && (text[1] | 0x20) == 'x' &&
-                            digit_value(text[2]) < 16;
+    const bool hex_prefix =
+        text.size() >= 3 && text[0] == '0' && (text[1] | 0x20) == 'x' && digit_value(text[2]) < 16;
     if (base == 0)
         base = hex_prefix ? 16 : !text.empty() && text[0] == '0' ? 8 : 10;
     if (base == 16 && hex_prefix)

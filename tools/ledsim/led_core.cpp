@@ -75,8 +75,8 @@ void blink_set(sim_led &led, unsigned long &delay_on, unsigned long &delay_off, 
     blink_setup(led, delay_on, delay_off, now);
 }
 
-void blink_set_oneshot(sim_led &led, unsigned long &delay_on, unsigned long &delay_off,
-                       bool invert, usec now)
+void blink_set_oneshot(sim_led &led, unsigned long &delay_on, unsigned long &delay_off, bool invert,
+                       usec now)
 {
     if (led.core.blink_oneshot && led.core.blink_timer)
         return; // a shot is under way: this one is absorbed

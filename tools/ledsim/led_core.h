@@ -24,8 +24,8 @@ void set_brightness_now(sim_led &led, unsigned long value);
 // each, and that is written back through the references, as the kernel
 // writes it through its pointers.
 void blink_set(sim_led &led, unsigned long &delay_on, unsigned long &delay_off, usec now);
-void blink_set_oneshot(sim_led &led, unsigned long &delay_on, unsigned long &delay_off,
-                       bool invert, usec now);
+void blink_set_oneshot(sim_led &led, unsigned long &delay_on, unsigned long &delay_off, bool invert,
+                       usec now);
 void stop_software_blink(sim_led &led);
 
 // The blink timer's edge (led_timer_function).

@@ -12,7 +12,7 @@
 struct trigger_ops {
     std::vector<attribute> attributes; // the files it adds to the LED
     void (*activate)(sim_led &led, usec now);
-    void (*deactivate)(sim_led &led); // null: none
+    void (*deactivate)(sim_led &led);          // null: none
     void (*run_timer)(sim_led &led, usec now); // its own timer; null: none
     // Its files: the text shown or -errno; bytes taken or -errno.
     int (*show)(const sim_led &led, attribute a, std::string &text);

@@ -84,5 +84,5 @@ int store(sim_led &led, attribute, std::string_view text, usec)
 
 } // namespace
 
-const trigger_ops heartbeat_trigger = {{attribute::invert}, activate, deactivate, run_timer,
-                                       show, store};
+const trigger_ops heartbeat_trigger = {{attribute::invert}, activate, deactivate,
+                                       run_timer,           show,     store};

@@ -30,10 +30,10 @@ unsigned long ramp_brightness(const trigger_state &d)
     const pattern_step &next = d.pattern[d.pattern_next];
     if (d.pattern_elapsed_ms == 0 || current.duration_ms < RAMP_INTERVAL_MS)
         return current.brightness;
-    const long span = std::labs(static_cast<long>(next.brightness) -
-                                static_cast<long>(current.brightness));
-    const auto step = static_cast<unsigned long>(
-        static_cast<long>(d.pattern_elapsed_ms) * span / static_cast<long>(current.duration_ms));
+    const long span =
+        std::labs(static_cast<long>(next.brightness) - static_cast<long>(current.brightness));
+    const auto step = static_cast<unsigned long>(static_cast<long>(d.pattern_elapsed_ms) * span /
+                                                 static_cast<long>(current.duration_ms));
     return next.brightness > current.brightness ? current.brightness + step
                                                 : current.brightness - step;
 }
