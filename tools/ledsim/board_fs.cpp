@@ -60,20 +60,6 @@ int resolve(const char *path, node &n)
     return -ENOENT;
 }
 
-// An open file remembers the LED's generations, so that it fails once the
-// LED it was opened on is gone, or the trigger that made the file.
-struct open_file {
-    size_t led;
-    attribute file;
-    unsigned generation;
-    unsigned trigger_generation;
-};
-
-open_file &file_of(const struct fuse_file_info *fi)
-{
-    return *reinterpret_cast<open_file *>(fi->fh);
-}
-
 bool still_there(const sim_led &led, const open_file &f)
 {
     return led.generation == f.generation &&
@@ -159,16 +145,18 @@ int board_open(const char *path, struct fuse_file_info *fi)
         return -EACCES;
     if (n.file == attribute::brightness && n.led->faults.open_brightness_errno)
         return -n.led->faults.open_brightness_errno;
-    fi->fh = reinterpret_cast<uint64_t>(
-        new open_file{static_cast<size_t>(n.led - s.state.leds.data()), n.file, n.led->generation,
-                      n.led->trigger_generation});
+    fi->fh = ++s.last_handle;
+    s.open_files[fi->fh] = {static_cast<size_t>(n.led - s.state.leds.data()), n.file,
+                            n.led->generation, n.led->trigger_generation};
     fi->direct_io = 1;
     return 0;
 }
 
 int board_release(const char *, struct fuse_file_info *fi)
 {
-    delete &file_of(fi);
+    served_board &s = served();
+    const std::lock_guard<std::mutex> hold(s.lock);
+    s.open_files.erase(fi->fh);
     return 0;
 }
 
@@ -177,7 +165,7 @@ int board_read(const char *, char *buffer, size_t size, off_t offset, struct fus
     served_board &s = served();
     const std::lock_guard<std::mutex> hold(s.lock);
     catch_up(s);
-    const open_file &f = file_of(fi);
+    const open_file &f = s.open_files.at(fi->fh);
     const sim_led &led = s.state.leds[f.led];
     if (!still_there(led, f))
         return -ENODEV;
@@ -197,7 +185,7 @@ int board_write(const char *, const char *bytes, size_t size, off_t, struct fuse
     served_board &s = served();
     const std::lock_guard<std::mutex> hold(s.lock);
     catch_up(s);
-    const open_file &f = file_of(fi);
+    const open_file &f = s.open_files.at(fi->fh);
     sim_led &led = s.state.leds[f.led];
     const std::string_view written(bytes, size);
     const int result =

@@ -7,10 +7,22 @@
 #include "trace.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <ctime>
+#include <map>
 #include <mutex>
 
 struct fuse;
+
+// A file the command holds open. It remembers the LED's generations, so
+// that it fails once the LED it was opened on is gone, or the trigger that
+// made the file.
+struct open_file {
+    size_t led;
+    attribute file;
+    unsigned generation;
+    unsigned trigger_generation;
+};
 
 // A board as served: its LEDs, its time and the record of what was written
 // to them and what they showed.
@@ -24,6 +36,9 @@ struct served_board {
     std::mutex lock;
     // Signalled, under `lock`, whenever a trigger timer may have been set.
     std::condition_variable timers_changed;
+    // The open files by their FUSE handles (also under `lock`).
+    std::map<uint64_t, open_file> open_files;
+    uint64_t last_handle = 0;
 };
 
 // A FUSE file system of `board`, one directory per LED, ready to mount;
