@@ -36,14 +36,14 @@ bool is_trigger_attribute(attribute a)
     return a != attribute::brightness && a != attribute::max_brightness && a != attribute::trigger;
 }
 
-int write_brightness(sim_led &led, std::string_view text, usec now)
+int write_brightness(sim_led &led, std::string_view text)
 {
     unsigned long value;
     const int error = kernel_strtoul(text, 10, value);
     if (error)
         return error;
     if (value == 0)
-        set_trigger(led, "", now);
+        remove_trigger(led);
     set_brightness(led, value);
     return 0;
 }
@@ -51,7 +51,7 @@ int write_brightness(sim_led &led, std::string_view text, usec now)
 int write_trigger(const board &b, sim_led &led, std::string_view text, usec now)
 {
     if (sysfs_equal(text, "none")) {
-        set_trigger(led, "", now);
+        remove_trigger(led);
         return 0;
     }
     for (const std::string &name : b.triggers) {
@@ -128,7 +128,7 @@ int write_attribute(board &b, sim_led &led, attribute a, std::string_view bytes)
     const std::string_view text = bytes.substr(0, strnlen(bytes.data(), bytes.size()));
     int error = -EACCES;
     if (a == attribute::brightness)
-        error = write_brightness(led, text, b.now);
+        error = write_brightness(led, text);
     else if (a == attribute::trigger)
         error = write_trigger(b, led, text, b.now);
     else if (attribute_mode(a) & 0222)
@@ -176,7 +176,7 @@ sim_led *run_next_timer(board &b, usec until)
 void unplug_led(sim_led &led)
 {
     // As led_classdev_unregister: the trigger goes, the LED turns off.
-    set_trigger(led, "", 0);
+    remove_trigger(led);
     stop_software_blink(led);
     set_brightness(led, 0);
     led.plugged = false;

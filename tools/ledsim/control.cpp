@@ -72,12 +72,8 @@ std::string plug_or_unplug(served_board &board, const std::string &verb, const s
 
 std::string activity(served_board &board, const std::string &name, unsigned long ms)
 {
-    bool offered = false;
-    for (const std::string &trigger : board.state.triggers)
-        offered = offered || (trigger == name && &trigger_ops_of(name) == &device_trigger);
-    if (!offered)
+    if (!signal_activity(board.state, name, ms))
         return "the board has no device trigger “" + name + "”";
-    signal_activity(board.state, name, ms);
     board.writes.event(board.state.now, "activity " + name + " " + std::to_string(ms));
     return "ok";
 }

@@ -4,7 +4,7 @@
 
 #include "led_core.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace {
 
@@ -29,25 +29,26 @@ const trigger_ops &trigger_ops_of(const std::string &name)
     return device_trigger;
 }
 
+void remove_trigger(sim_led &led)
+{
+    if (led.trigger.empty())
+        return;
+    const trigger_ops &old = trigger_ops_of(led.trigger);
+    stop_software_blink(led);
+    if (old.deactivate)
+        old.deactivate(led);
+    led.trigger.clear();
+    led.trigger_data = {};
+    ++led.trigger_generation;
+    set_brightness(led, 0);
+}
+
 void set_trigger(sim_led &led, const std::string &name, usec now)
 {
-    if (led.trigger.empty() && name.empty())
-        return;
-    if (!led.trigger.empty()) {
-        const trigger_ops &old = trigger_ops_of(led.trigger);
-        stop_software_blink(led);
-        if (old.deactivate)
-            old.deactivate(led);
-        led.trigger.clear();
-        led.trigger_data = {};
-        ++led.trigger_generation;
-        set_brightness(led, 0);
-    }
-    if (!name.empty()) {
-        led.trigger = name;
-        ++led.trigger_generation;
-        trigger_ops_of(name).activate(led, now);
-    }
+    remove_trigger(led);
+    led.trigger = name;
+    ++led.trigger_generation;
+    trigger_ops_of(name).activate(led, now);
 }
 
 std::string trigger_list(const board &b, const sim_led &led)
@@ -58,13 +59,17 @@ std::string trigger_list(const board &b, const sim_led &led)
     return text + "\n";
 }
 
-void signal_activity(board &b, const std::string &name, unsigned long ms)
+bool signal_activity(board &b, const std::string &name, unsigned long ms)
 {
+    if (&trigger_ops_of(name) != &device_trigger ||
+        std::find(b.triggers.begin(), b.triggers.end(), name) == b.triggers.end())
+        return false;
     for (sim_led &led : b.leds) {
-        if (led.plugged && led.trigger == name && &trigger_ops_of(name) == &device_trigger) {
+        if (led.plugged && led.trigger == name) {
             unsigned long delay_on = ms;
             unsigned long delay_off = ms;
             blink_set_oneshot(led, delay_on, delay_off, false, b.now);
         }
     }
+    return true;
 }

@@ -24,8 +24,11 @@ struct trigger_ops {
 // trigger, which lights the LED when activity is signalled.
 const trigger_ops &trigger_ops_of(const std::string &name);
 
-// led_trigger_set: removes the active trigger (the LED turns off), then
-// activates `name` ("" for none), even when it was the active one.
+// led_trigger_remove: the active trigger goes, with its files and its
+// blink, and the LED turns off.
+void remove_trigger(sim_led &led);
+// led_trigger_set: removes the active trigger, then activates `name`, even
+// when it was the active one.
 void set_trigger(sim_led &led, const std::string &name, usec now);
 
 // The trigger file's text: "none" and the board's triggers, the active one
@@ -33,8 +36,9 @@ void set_trigger(sim_led &led, const std::string &name, usec now);
 std::string trigger_list(const board &b, const sim_led &led);
 
 // Activity on device trigger `name`: each LED it holds blinks once, on and
-// then off for `ms` each, as led_trigger_blink_oneshot does.
-void signal_activity(board &b, const std::string &name, unsigned long ms);
+// then off for `ms` each, as led_trigger_blink_oneshot does. False when
+// the board offers no device trigger of that name.
+bool signal_activity(board &b, const std::string &name, unsigned long ms);
 
 extern const trigger_ops timer_trigger;
 extern const trigger_ops heartbeat_trigger;

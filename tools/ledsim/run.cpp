@@ -159,8 +159,11 @@ int run_on_board(const run_options &options)
         fuse_destroy(s.fs);
         return fail("cannot mount the board at /sys/class/leds");
     }
-    for (const sim_led &led : s.board.state.leds)
-        note_shown(s.board, led, change_cause::board);
+    {
+        const std::lock_guard<std::mutex> hold(s.board.lock);
+        for (const sim_led &led : s.board.state.leds)
+            note_shown(s.board, led, change_cause::board);
+    }
     {
         const trigger_timers timers(s.board);
         serve_until_command_ends(s, options.command);
