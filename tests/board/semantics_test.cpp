@@ -74,6 +74,9 @@ TEST_F(board_semantics, writes_replace_the_value_as_the_kernel_takes_it)
         {"numbers:red", "brightness", "0x10", 0, -EINVAL, "100\n"},
         {"numbers:red", "brightness", "", 0, 0, "100\n"},
         {"numbers:red", "brightness", std::string("3\0junk", 6), 0, 6, "3\n"},
+        // One page at most: the rest would come as a write of its own.
+        {"numbers:red", "brightness", std::string(4095, '0') + "12", 0, 4096, "1\n"},
+        {"numbers:red", "brightness", "2" + std::string(4096, ' '), 0, -EINVAL, "1\n"},
         {"numbers:red", "max_brightness", "50", 0, -EACCES, "100\n"},
         {"onoff:red", "brightness", "255", 0, 3, "1\n"},
         {"onoff:red", "brightness", "0", 0, 1, "0\n"},
@@ -82,6 +85,8 @@ TEST_F(board_semantics, writes_replace_the_value_as_the_kernel_takes_it)
         {"triggers:red", "trigger", "bogus", 0, -EINVAL, "none timer [heartbeat]\n"},
         {"triggers:red", "trigger", "timer\n\n", 0, -EINVAL, "none timer [heartbeat]\n"},
         {"triggers:red", "trigger", "Timer", 0, -EINVAL, "none timer [heartbeat]\n"},
+        {"triggers:red", "trigger", "none" + std::string(4096, '\n'), 0, -EINVAL,
+         "none timer [heartbeat]\n"},
         {"triggers:red", "trigger", "none\n", 0, 5, "[none] timer heartbeat\n"},
         // Under a trigger: a non-zero brightness keeps it (while blinking
         // it waits for the LED to light next, and the board's time stands

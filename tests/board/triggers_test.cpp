@@ -7,8 +7,10 @@
 #include "board_files.h"
 
 #include <cmath>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -181,6 +183,27 @@ TEST_F(board_triggers, an_unplugged_led_goes_dark_and_comes_back_as_described)
                               "+1010 gone:red shows 5/255 none by board",
                               "+1010 lit:red shows 255/255 default-on by write",
                           }));
+}
+
+TEST_F(board_triggers, trigger_files_come_and_go_with_their_trigger)
+{
+    const std::string delay_on = attribute_path("files:red", "delay_on");
+    EXPECT_EQ(contents(delay_on), "-ENOENT");
+    put("files:red", "trigger", "oneshot");
+    EXPECT_EQ(open_file(attribute_path("files:red", "shot"), O_RDONLY), -EACCES); // write-only
+    put("files:red", "trigger", "timer");
+    const int held = open_file(delay_on, O_WRONLY);
+    const int brightness = open_file(attribute_path("files:red", "brightness"), O_WRONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_GE(brightness, 0);
+    EXPECT_EQ(write_fd(held, "100"), 3);
+    put("files:red", "trigger", "timer"); // set again: its files are made anew
+    EXPECT_EQ(write_fd(held, "100"), -ENODEV);
+    EXPECT_EQ(contents(delay_on), "500\n");
+    EXPECT_EQ(write_fd(brightness, "0"), 1); // the class files stay
+    EXPECT_EQ(contents(delay_on), "-ENOENT");
+    close(held);
+    close(brightness);
 }
 
 } // namespace

@@ -21,12 +21,17 @@ namespace {
 constexpr size_t MAX_MESSAGE = 512;
 constexpr time_t REPLY_TIMEOUT_SECONDS = 10;
 
+// Eleven days a request at most, so that the board's time in microseconds
+// stays far from overflowing however many requests come.
+constexpr unsigned long MAX_REQUEST_MS = 1000000000;
+
 bool parse_milliseconds(const std::string &text, unsigned long &ms)
 {
     char *end = nullptr;
     errno = 0;
     ms = strtoul(text.c_str(), &end, 10);
-    return !text.empty() && g_ascii_isdigit(text[0]) && *end == '\0' && errno == 0;
+    return !text.empty() && g_ascii_isdigit(text[0]) && *end == '\0' && errno == 0 &&
+           ms <= MAX_REQUEST_MS;
 }
 
 bool socket_address(const std::string &path, sockaddr_un &address)

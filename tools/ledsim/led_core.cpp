@@ -4,8 +4,9 @@
 
 namespace {
 
-// Beyond any run; keeps the arithmetic in range for delays near ULONG_MAX.
-constexpr unsigned long long LONGEST_WAIT_TICKS = 1ULL << 40;
+// Beyond any run (eight years); keeps the board's time in range for
+// delays up to ULONG_MAX.
+constexpr unsigned long long LONGEST_WAIT_TICKS = 1ULL << 36;
 constexpr unsigned long DEFAULT_BLINK_MS = 500;
 
 void set_software_blink(sim_led &led, unsigned long delay_on, unsigned long delay_off, usec now)
