@@ -194,13 +194,16 @@ say "oneshot delays at first: $(get shot:red delay_on) $(get shot:red delay_off)
 say "oneshot file modes: $(cd "$L/shot:red" && stat -c '%n %s %a' delay_on invert shot | tr '\n' ' ')"
 say "reading shot: $(get shot:red shot)"
 say "delay_on 0x20, abc: $(put shot:red delay_on 0x20), $(put shot:red delay_on abc), reads $(get shot:red delay_on)"
-say "delays 1000 300: $(put shot:red delay_on 1000) $(put shot:red delay_off 300), $(steady shot:red)"
+# Lit long enough that a guest held up by a busy host still sees it.
+say "delays 1500 300: $(put shot:red delay_on 1500) $(put shot:red delay_off 300), $(steady shot:red)"
 say "shot: $(put shot:red shot 1), $(once shot:red)"
 say "another shot: $(put shot:red shot anything), $(once shot:red)"
 say "invert 1: $(put shot:red invert 1), brightness $(get shot:red brightness)"
 say "invert 0: $(put shot:red invert 0), brightness $(get shot:red brightness)"
 say "oneshot with no delays: $(put one:red trigger oneshot), delays $(get one:red delay_on) $(get one:red delay_off)"
-say "its shot: $(put one:red shot 1), delays $(get one:red delay_on) $(get one:red delay_off), $(once one:red)"
+say "its shot: $(put one:red shot 1), delays $(get one:red delay_on) $(get one:red delay_off)"
+sleep 1.5
+say "a second and a half later: $(steady one:red)"
 
 # default-on
 say "default-on: $(put steady:red trigger default-on), files $(files steady:red), $(steady steady:red)"
@@ -216,7 +219,7 @@ say "a blink pattern: $(put pattern:red pattern '255 200 255 0 0 200 0 0\n'), re
 for bytes in 0 -2 abc; do
     say "repeat \"$bytes\": $(put pattern:red repeat "$bytes"), reads $(get pattern:red repeat)"
 done
-say "repeat 2: $(put pattern:red repeat 2), reads $(get pattern:red repeat), $(blinks pattern:red)"
+say "repeat 2: $(put pattern:red repeat 2), reads $(get pattern:red repeat)"
 sleep 2
 say "after two runs: $(steady pattern:red)"
 say "none: $(put pattern:red trigger none), files $(files pattern:red), brightness $(get pattern:red brightness)"

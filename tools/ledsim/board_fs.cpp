@@ -62,8 +62,10 @@ int resolve(const char *path, node &n)
 
 bool still_there(const sim_led &led, const open_file &f)
 {
+    const bool class_file = f.file == attribute::brightness ||
+                            f.file == attribute::max_brightness || f.file == attribute::trigger;
     return led.generation == f.generation &&
-           (f.file <= attribute::trigger || led.trigger_generation == f.trigger_generation);
+           (class_file || led.trigger_generation == f.trigger_generation);
 }
 
 void *board_init(struct fuse_conn_info *, struct fuse_config *config)

@@ -97,6 +97,8 @@ std::string carry_out(served_board &board, const std::string &request)
     char **words = g_strsplit(request.c_str(), " ", -1);
     const std::vector<std::string> word(words, words + g_strv_length(words));
     g_strfreev(words);
+    if (word.empty())
+        return "empty request";
     unsigned long ms = 0;
     const bool has_ms = word.size() > 1 && parse_milliseconds(word.back(), ms);
     const std::lock_guard<std::mutex> hold(board.lock);
