@@ -64,6 +64,25 @@ protected:
     static inline size_t trace_lines_seen = 0;
 };
 
+TEST_F(board_triggers, the_trace_begins_with_what_every_led_shows)
+{
+    std::istringstream trace(trace_text());
+    lines first;
+    for (std::string line; first.size() < 10 && std::getline(trace, line);)
+        first.push_back(line);
+    EXPECT_EQ(first, (lines{
+                         "0.000000 blink:red shows 0/255 none by board",
+                         "0.000000 beat:red shows 0/255 none by board",
+                         "0.000000 shot:red shows 0/255 none by board",
+                         "0.000000 steps:red shows 0/100 none by board",
+                         "0.000000 ramp:red shows 0/100 none by board",
+                         "0.000000 net:green shows 0/255 none by board",
+                         "0.000000 gone:red shows 5/255 none by board",
+                         "0.000000 lit:red shows 9/255 none by board",
+                         "0.000000 files:red shows 0/255 none by board",
+                     }));
+}
+
 TEST_F(board_triggers, timer_blinks_on_its_delays_and_a_new_brightness_waits_for_the_next_light)
 {
     put("blink:red", "trigger", "timer");
