@@ -14,6 +14,8 @@ ledsim=$1 guest=$2 work=$3
 export LED_KERNEL_CACHE=${LED_KERNEL_CACHE:-$4/kernels}
 readonly MIN_OBSERVATIONS=40
 
+command -v qemu-system-x86_64 >/dev/null ||
+    { echo "SKIP: qemu-system-x86_64 not installed (package qemu-system-x86)"; exit 77; }
 busybox=$(command -v busybox || true)
 [ -n "$busybox" ] && ! ldd "$busybox" >/dev/null 2>&1 ||
     { echo "no static busybox (package busybox-static)"; exit 1; }
