@@ -20,5 +20,5 @@ echo
 echo "\$ ${play[*]/$trace/TRACE}"
 "${play[@]}"
 echo
-echo "The board's trace (seconds, file, bytes written, result):"
+echo "The board's trace (seconds; a write and its result, or what an LED shows from then on):"
 cat "$trace"
