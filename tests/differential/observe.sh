@@ -97,22 +97,32 @@ steady() {
     echo "steady at $first"
 }
 
-# "lit at V once" when the LED lights, goes dark and stays dark.
-once() {
+# Samples the LED until it shows something other than $2 (or "0" when
+# $2 is "lit"); leaves what it shows in $value.
+leaves() {
     i=0
     brightness "$1"
-    while [ "$value" = 0 ] && [ "$i" -lt "$SAMPLES" ]; do
+    while { [ "$2" = lit ] && [ "$value" != 0 ]; } || [ "$value" = "$2" ]; do
+        [ "$i" -lt "$SAMPLES" ] || return
         sleep 0.02
         brightness "$1"
         i=$((i + 1))
     done
+}
+
+# "lit at V once" when the LED lights, goes dark and stays dark.
+once() {
+    leaves "$1" 0
     lit=$value
-    while [ "$value" != 0 ] && [ "$i" -lt "$SAMPLES" ]; do
-        sleep 0.02
-        brightness "$1"
-        i=$((i + 1))
-    done
+    leaves "$1" lit
     echo "lit at $lit once, then $(steady "$1")"
+}
+
+# "dark once" when a lit LED goes dark, lights again and stays lit.
+dark_once() {
+    leaves "$1" lit
+    leaves "$1" 0
+    echo "dark once, then $(steady "$1")"
 }
 
 # Which different values the LED shows within about a second: "ramps" for
@@ -161,6 +171,7 @@ say "delays 100 100: $(put blink:red delay_on 100) $(put blink:red delay_off 100
 say "brightness 50 while blinking: $(put blink:red brightness 50), $(triggers blink:red)"
 say "after it: $(blinks blink:red)"
 say "delay_on abc, 0x10: $(put blink:red delay_on abc), $(put blink:red delay_on 0x10), $(get blink:red delay_on)"
+say "delay_on +100: $(put blink:red delay_on +100), $(get blink:red delay_on)"
 say "delay_off 0: $(put blink:red delay_off 0), $(steady blink:red)"
 say "then delay_on 0 too: $(put blink:red delay_on 0), delays $(get blink:red delay_on) $(get blink:red delay_off), $(blinks blink:red)"
 say "delay_on 0 alone: $(put blink:red delay_on 0), delays $(get blink:red delay_on) $(get blink:red delay_off), $(steady blink:red)"
@@ -174,6 +185,8 @@ say "after it: $(blinks blink:red)"
 say "brightness 0 while blinking: $(put blink:red brightness 0), $(triggers blink:red), files $(files blink:red), $(steady blink:red)"
 say "timer again, after a blink at 70: $(put blink:red trigger timer), $(blinks blink:red)"
 say "none: $(put blink:red trigger none), $(triggers blink:red), $(steady blink:red)"
+say "timer on an LED of maximum 100: $(put hundred:red brightness 40) $(put hundred:red trigger timer), $(blinks hundred:red)"
+say "brightness 300 while blinking: $(put hundred:red brightness 300), then $(blinks hundred:red)"
 say "timer on a lit LED: $(put dim:red brightness 9) $(put dim:red trigger timer), $(blinks dim:red)"
 say "delay_off 0 there: $(put dim:red delay_off 0), $(steady dim:red)"
 say "oneshot after that: $(put dim:red trigger oneshot), $(steady dim:red), delays $(get dim:red delay_on) $(get dim:red delay_off)"
@@ -185,6 +198,7 @@ for bytes in 1 0x0 2 abc 0; do
 done
 say "brightness 77 while beating: $(put beat:red brightness 77), $(triggers beat:red)"
 say "after it: $(blinks beat:red)"
+say "inverted: $(put beat:red invert 1), $(blinks beat:red)"
 say "timer after heartbeat: $(put beat:red trigger timer), files $(files beat:red), $(blinks beat:red)"
 say "none: $(put beat:red trigger none), $(steady beat:red)"
 
@@ -194,11 +208,13 @@ say "oneshot delays at first: $(get shot:red delay_on) $(get shot:red delay_off)
 say "oneshot file modes: $(cd "$L/shot:red" && stat -c '%n %s %a' delay_on invert shot | tr '\n' ' ')"
 say "reading shot: $(get shot:red shot)"
 say "delay_on 0x20, abc: $(put shot:red delay_on 0x20), $(put shot:red delay_on abc), reads $(get shot:red delay_on)"
+say "delay_off +010: $(put shot:red delay_off +010), reads $(get shot:red delay_off)"
 # Lit long enough that a guest held up by a busy host still sees it.
 say "delays 1500 300: $(put shot:red delay_on 1500) $(put shot:red delay_off 300), $(steady shot:red)"
 say "shot: $(put shot:red shot 1), $(once shot:red)"
 say "another shot: $(put shot:red shot anything), $(once shot:red)"
 say "invert 1: $(put shot:red invert 1), brightness $(get shot:red brightness)"
+say "its shot: $(put shot:red shot 1), $(dark_once shot:red)"
 say "invert 0: $(put shot:red invert 0), brightness $(get shot:red brightness)"
 say "oneshot with no delays: $(put one:red trigger oneshot), delays $(get one:red delay_on) $(get one:red delay_off)"
 say "its shot: $(put one:red shot 1), delays $(get one:red delay_on) $(get one:red delay_off)"
@@ -216,10 +232,10 @@ for bytes in '255 500' '300 100 0 100' '255 100 x 100'; do
     say "pattern \"$bytes\": $(put pattern:red pattern "$bytes"), reads $(get pattern:red pattern)"
 done
 say "a blink pattern: $(put pattern:red pattern '255 200 255 0 0 200 0 0\n'), reads $(get pattern:red pattern), $(blinks pattern:red)"
-for bytes in 0 -2 abc; do
+for bytes in 0 -2 abc --1 2147483648; do
     say "repeat \"$bytes\": $(put pattern:red repeat "$bytes"), reads $(get pattern:red repeat)"
 done
-say "repeat 2: $(put pattern:red repeat 2), reads $(get pattern:red repeat)"
+say "repeat +2: $(put pattern:red repeat +2), reads $(get pattern:red repeat)"
 sleep 2
 say "after two runs: $(steady pattern:red)"
 say "none: $(put pattern:red trigger none), files $(files pattern:red), brightness $(get pattern:red brightness)"
