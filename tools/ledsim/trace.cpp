@@ -98,8 +98,7 @@ void trace::shows(usec at, const sim_led &led, change_cause cause)
 {
     if (!out_)
         return;
-    std::pair<unsigned long, std::string> now(led.plugged ? led.brightness : 0,
-                                              led.plugged ? led.trigger : "");
+    std::pair<unsigned long, std::string> now(led.brightness, led.trigger);
     const auto last = shown_.find(led.name);
     if (last != shown_.end() && last->second == now)
         return;

@@ -30,8 +30,8 @@ public:
     void write(usec at, const std::string &led, const char *attribute, std::string_view bytes,
                int result);
     void event(usec at, const std::string &text);
-    // A "shows" line, when the LED shows something other than the last one
-    // said (an unplugged LED shows 0 and no trigger).
+    // A "shows" line, when the LED shows something other than its last one
+    // said.
     void shows(usec at, const sim_led &led, change_cause cause);
 
 private:
