@@ -111,6 +111,8 @@ int read_attribute(const board &b, const sim_led &led, attribute a, std::string 
         text = trigger_list(b, led);
         return 0;
     default:
+        if (!has_attribute(led, a)) // its trigger is gone
+            return -ENODEV;
         if (!(attribute_mode(a) & 0444))
             return -EACCES;
         return trigger_ops_of(led.trigger).show(led, a, text);
@@ -131,6 +133,8 @@ int write_attribute(board &b, sim_led &led, attribute a, std::string_view bytes)
         error = write_brightness(led, text);
     else if (a == attribute::trigger)
         error = write_trigger(b, led, text, b.now);
+    else if (!has_attribute(led, a)) // its trigger is gone
+        error = -ENODEV;
     else if (attribute_mode(a) & 0222)
         error = trigger_ops_of(led.trigger).store(led, a, text, b.now);
     return error ? error : static_cast<int>(bytes.size());
