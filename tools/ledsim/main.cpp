@@ -10,17 +10,19 @@
 #include <cstdio>
 #include <cstring>
 #include <glib.h>
+#include <string>
 
 namespace {
 
 const char *const USAGE =
     "Usage:\n"
-    "  ledsim run BOARD [--view] [--trace FILE] [--] COMMAND [ARG...]\n"
+    "  ledsim run BOARD [--view] [--trace FILE] [--virtual-clock] [--] COMMAND [ARG...]\n"
     "      Run COMMAND with BOARD served at /sys/class/leds, in a private\n"
     "      namespace; exits with COMMAND's status. --view draws the board on\n"
     "      the terminal as it changes (plain lines without one, or with\n"
-    "      NO_COLOR). --trace FILE records every write (FILE \"-\" is standard\n"
-    "      error).\n"
+    "      NO_COLOR). --trace FILE records every write and what the LEDs show\n"
+    "      (FILE \"-\" is standard error). --virtual-clock: the board's time\n"
+    "      stands still but for \"advance\".\n"
     "  ledsim plot TRACE -o FILE\n"
     "      Draw what the LEDs showed over the run a trace records, as FILE\n"
     "      (.svg or .png).\n"
@@ -30,7 +32,15 @@ const char *const USAGE =
     "  ledsim plug LED\n"
     "      Inside \"ledsim run\": remove an LED (a kernel LED such as power:red,\n"
     "      or all channels of power) or add it back.\n"
+    "  ledsim activity TRIGGER [MS]\n"
+    "      Inside \"ledsim run\": activity on a device trigger of the board;\n"
+    "      its LEDs blink once, MS milliseconds on and off (default 50).\n"
+    "  ledsim advance MS\n"
+    "      Inside \"ledsim run --virtual-clock\": move the board's time on.\n"
     "  ledsim --help | --version\n";
+
+// led_trigger_blink_oneshot's interval in the network device triggers.
+constexpr const char *DEFAULT_ACTIVITY_MS = "50";
 
 int usage_error()
 {
@@ -60,6 +70,8 @@ int run_command(int argc, char **argv)
         }
         if (strcmp(argv[i], "--view") == 0)
             options.view = true;
+        else if (strcmp(argv[i], "--virtual-clock") == 0)
+            options.virtual_clock = true;
         else if (strcmp(argv[i], "--trace") == 0 && i + 1 < argc)
             options.trace_path = argv[++i];
         else if (strncmp(argv[i], "--trace=", 8) == 0)
@@ -106,8 +118,13 @@ int main(int argc, char **argv)
         return plot_trace(argv[4], argv[3]);
     if (strcmp(verb, "check") == 0 && argc == 3)
         return check_command(argv[2]);
-    if ((strcmp(verb, "plug") == 0 || strcmp(verb, "unplug") == 0) && argc == 3)
-        return control_request(verb, argv[2]);
+    if ((strcmp(verb, "plug") == 0 || strcmp(verb, "unplug") == 0 ||
+         strcmp(verb, "advance") == 0) &&
+        argc == 3)
+        return control_request(std::string(verb) + " " + argv[2]);
+    if (strcmp(verb, "activity") == 0 && (argc == 3 || argc == 4))
+        return control_request(std::string(verb) + " " + argv[2] + " " +
+                               (argc == 4 ? argv[3] : DEFAULT_ACTIVITY_MS));
     if (strcmp(verb, "--help") == 0 || strcmp(verb, "-h") == 0) {
         fputs(USAGE, stdout);
         return 0;

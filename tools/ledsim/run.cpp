@@ -9,6 +9,7 @@
 #include "control.h"
 #include "live_view.h"
 #include "private_sys.h"
+#include "timeline.h"
 
 #include <cerrno>
 #include <csignal>
@@ -31,6 +32,10 @@ constexpr const char *FUSE_DEVICE = "/dev/fuse";
 constexpr guint VIEW_FRAME_MS = 40;
 
 struct session {
+    explicit session(bool virtual_clock)
+    {
+        board.clock = board_clock(virtual_clock);
+    }
     served_board board;
     control_server control;
     std::unique_ptr<live_view> view;
@@ -160,7 +165,7 @@ bool fuse_device_usable(std::string &problem)
 
 int run_on_board(const run_options &options)
 {
-    session s;
+    session s(options.virtual_clock);
     std::string problem;
     if (!load_board(options.board_path.c_str(), s.board.state, problem) ||
         !fuse_device_usable(problem) || !s.board.writes.open(options.trace_path, problem) ||
@@ -174,9 +179,17 @@ int run_on_board(const run_options &options)
         fuse_destroy(s.fs);
         return fail("cannot mount the board at /sys/class/leds");
     }
+    {
+        const std::lock_guard<std::mutex> hold(s.board.lock);
+        for (const sim_led &led : s.board.state.leds)
+            note_shown(s.board, led, change_cause::board);
+    }
     if (options.view)
         s.view = std::make_unique<live_view>(s.board, options.board_path);
-    serve_until_command_ends(s, options.command);
+    {
+        const trigger_timers timers(s.board);
+        serve_until_command_ends(s, options.command);
+    }
     fuse_unmount(s.fs);
     fuse_destroy(s.fs);
     free(s.request.mem);

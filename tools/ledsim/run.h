@@ -8,6 +8,7 @@ struct run_options {
     std::string board_path;
     std::string trace_path;
     bool view = false; // draw the board on standard output while the command runs
+    bool virtual_clock = false;
     char **command = nullptr;
 };
 
