@@ -34,5 +34,5 @@ echo "\$ ${shown/$sequence/examples/demo.led}"
 [ ${#view[@]} -eq 0 ] || echo "(each panel held 1.5 s to watch the board)"
 "${play[@]}"
 echo
-echo "The board's trace (seconds, file, bytes written, result):"
+echo "The board's trace (seconds; a write and its result, or what an LED shows from then on):"
 cat "$trace"

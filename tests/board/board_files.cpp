@@ -80,7 +80,7 @@ std::vector<std::string> new_writes()
     std::vector<std::string> writes;
     size_t index = 0;
     for (std::string line; std::getline(lines, line); ++index) {
-        if (index >= seen)
+        if (index >= seen && line.find(" shows ") == std::string::npos)
             writes.push_back(line.substr(line.find(' ') + 1));
     }
     seen = index;

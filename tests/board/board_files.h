@@ -20,5 +20,6 @@ std::string contents(const std::string &path);
 
 // The lines of the board's trace so far.
 std::string trace_text();
-// The trace lines written since the last call, without their times.
+// The trace lines written since the last call, without their times and
+// without the lines that say what an LED shows.
 std::vector<std::string> new_writes();

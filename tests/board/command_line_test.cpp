@@ -67,6 +67,7 @@ TEST(run_on_board, passes_on_the_command_status)
         {{"/nonexistent/command"}, 127},
         {{"sh", "-c", "test -n \"$LEDSIM_CONTROL\" && test -d /sys/class/leds/power:red"}, 0},
         {{"sh", "-c", "test -d /sys/class/net"}, 1}, // the rest of /sys/class is hidden
+        {{LEDSIM_PATH, "advance", "5"}, 1},          // the board runs on the machine's clock
     };
     for (const status_case &c : cases) {
         SCOPED_TRACE(c.command.back());

@@ -120,7 +120,8 @@ protected:
         return ran && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    static void expect_pixels(const std::string &png)
+    static void expect_pixels(const std::string &png, const std::vector<pixel_case> &pixels = {
+                                                          std::begin(PIXELS), std::end(PIXELS)})
     {
         cairo_surface_t *image = cairo_image_surface_create_from_png(png.c_str());
         ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS) << png;
@@ -129,7 +130,7 @@ protected:
         EXPECT_EQ(cairo_image_surface_get_height(image), HEIGHT);
         const unsigned char *data = cairo_image_surface_get_data(image);
         const int stride = cairo_image_surface_get_stride(image);
-        for (const pixel_case &c : PIXELS) {
+        for (const pixel_case &c : pixels) {
             SCOPED_TRACE(c.what);
             const int y = c.on_mark ? 49 + 34 * c.lane - 2 : band_middle(c.lane);
             // Native-endian 0xAARRGGBB words.
@@ -169,6 +170,34 @@ TEST_F(plot, png_shows_each_lamp_at_known_times)
     ASSERT_TRUE(g_file_set_contents(trace.c_str(), TRACE, -1, nullptr));
     ASSERT_EQ(run({LEDSIM_PATH, "plot", "-o", png, trace}), 0);
     expect_pixels(png);
+}
+
+// Two recordings of a failed diff: each LED's expected lane above its
+// actual one, so lanes 0 and 1 are power, 2 and 3 status.
+TEST_F(plot, two_recordings_show_each_led_expected_above_actual)
+{
+    const std::string header = "ledsim-recording 1\nboard demo.ini\n"
+                               "led power red/255 green/255 blue/255\n"
+                               "led status red/255 green/255 blue/255\n";
+    const std::string expected = path("expected.rec");
+    const std::string actual = path("actual.rec");
+    const std::string png = path("diff.png");
+    const std::string blink = "2000 status trigger timer\n2500 status colour #0000ff kernel\n"
+                              "3000 status colour #000000 kernel\nend 3900\n";
+    ASSERT_TRUE(g_file_set_contents(
+        expected.c_str(), (header + "1000 power colour #ff0000\n" + blink).c_str(), -1, nullptr));
+    ASSERT_TRUE(g_file_set_contents(
+        actual.c_str(), (header + "1000 power colour #00ff00\n" + blink).c_str(), -1, nullptr));
+    ASSERT_EQ(run({LEDSIM_PATH, "plot", expected, actual, "-o", png}), 0);
+    expect_pixels(png, {
+                           {"power dark at first, expected", 0, 0.5, 0, 0, 0, false},
+                           {"power red, expected", 0, 1.5, 255, 0, 0, false},
+                           {"power green, as shown", 1, 1.5, 0, 255, 0, false},
+                           {"status lit in the blink, expected", 2, 2.75, 0, 0, 255, false},
+                           {"status lit in the blink, as shown", 3, 2.75, 0, 0, 255, false},
+                           {"status dark after the blink", 3, 3.5, 0, 0, 0, false},
+                           {"timer mark, as shown", 3, 2.2, 84, 84, 84, true},
+                       });
 }
 
 TEST_F(plot, refuses_what_it_cannot_draw)

@@ -74,6 +74,9 @@ TEST_F(board_semantics, writes_replace_the_value_as_the_kernel_takes_it)
         {"numbers:red", "brightness", "0x10", 0, -EINVAL, "100\n"},
         {"numbers:red", "brightness", "", 0, 0, "100\n"},
         {"numbers:red", "brightness", std::string("3\0junk", 6), 0, 6, "3\n"},
+        // One page at most: the rest would come as a write of its own.
+        {"numbers:red", "brightness", std::string(4095, '0') + "12", 0, 4096, "1\n"},
+        {"numbers:red", "brightness", "2" + std::string(4096, ' '), 0, -EINVAL, "1\n"},
         {"numbers:red", "max_brightness", "50", 0, -EACCES, "100\n"},
         {"onoff:red", "brightness", "255", 0, 3, "1\n"},
         {"onoff:red", "brightness", "0", 0, 1, "0\n"},
@@ -82,19 +85,24 @@ TEST_F(board_semantics, writes_replace_the_value_as_the_kernel_takes_it)
         {"triggers:red", "trigger", "bogus", 0, -EINVAL, "none timer [heartbeat]\n"},
         {"triggers:red", "trigger", "timer\n\n", 0, -EINVAL, "none timer [heartbeat]\n"},
         {"triggers:red", "trigger", "Timer", 0, -EINVAL, "none timer [heartbeat]\n"},
+        {"triggers:red", "trigger", "none" + std::string(4096, '\n'), 0, -EINVAL,
+         "none timer [heartbeat]\n"},
         {"triggers:red", "trigger", "none\n", 0, 5, "[none] timer heartbeat\n"},
-        // Under a trigger: a non-zero brightness keeps it, 0 removes it,
-        // and a change of trigger turns the LED off.
+        // Under a trigger: a non-zero brightness keeps it (while blinking
+        // it waits for the LED to light next, and the board's time stands
+        // still here), 0 removes it, and a change of trigger turns the LED
+        // off. A blink remembers its brightness across triggers.
         {"interplay:red", "brightness", "9", 0, 1, "9\n"},
         {"interplay:red", "trigger", "timer", 0, 5, "none [timer] heartbeat\n"},
-        {"interplay:red", "brightness", "12", 0, 2, "12\n"},
+        {"interplay:red", "brightness", "12", 0, 2, "9\n"},
         {"interplay:red", "trigger", "timer", 0, 5, "none [timer] heartbeat\n"},
         {"interplay:red", "brightness", "0", 0, 1, "0\n"},
         {"interplay:red", "trigger", "[none] timer heartbeat\n", 0, -EINVAL,
          "[none] timer heartbeat\n"},
         {"interplay:red", "brightness", "30", 0, 2, "30\n"},
         {"interplay:red", "trigger", "heartbeat", 0, 9, "none timer [heartbeat]\n"},
-        {"interplay:red", "brightness", "31", 0, 2, "31\n"},
+        // Lit at the 12 that waited under the timer.
+        {"interplay:red", "brightness", "31", 0, 2, "12\n"},
         {"interplay:red", "trigger", "timer", 0, 5, "none [timer] heartbeat\n"},
         {"interplay:red", "brightness", "", 0, 0, "0\n"}, // turned off by the change
         {"interplay:red", "trigger", "none", 0, 4, "[none] timer heartbeat\n"},
@@ -206,6 +214,7 @@ TEST_F(board_semantics, trace_records_each_write_with_its_result_in_order)
     ASSERT_EQ(write_file(attribute_path("traced:red", "trigger"), "bogus"), -EINVAL);
     const std::string trace = trace_text();
     const std::regex expected(R"((?:^|\n)\d+\.\d{6} traced:red/brightness "42\\n" = 3)"
+                              R"(\n\d+\.\d{6} traced:red shows 42/255 none by write)"
                               R"(\n\d+\.\d{6} traced:red/trigger "bogus" = -1 EINVAL\n$)");
     EXPECT_TRUE(std::regex_search(trace, expected)) << trace;
 }

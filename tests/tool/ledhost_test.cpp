@@ -67,7 +67,9 @@ protected:
     outcome run(const std::vector<std::string> &command, const std::vector<std::string> &env = {},
                 const std::string &input = {})
     {
-        std::vector<std::string> argv = {LEDSIM, "run", "--trace", trace_path(), TEST_BOARD, "--"};
+        // Time stands still: a blink would change what the panel reads.
+        std::vector<std::string> argv = {
+            LEDSIM, "run", "--virtual-clock", "--trace", trace_path(), TEST_BOARD, "--"};
         argv.insert(argv.end(), command.begin(), command.end());
         return run_program(argv, env, input);
     }
@@ -86,8 +88,10 @@ protected:
     std::vector<std::string> writes()
     {
         std::vector<std::string> taken;
-        for (const std::string &line : lines_of(read_file(trace_path())))
-            taken.push_back(line.substr(line.find(' ') + 1));
+        for (const std::string &line : lines_of(read_file(trace_path()))) {
+            if (line.find(" shows ") == std::string::npos)
+                taken.push_back(line.substr(line.find(' ') + 1));
+        }
         return taken;
     }
     std::string trace_path()
@@ -225,7 +229,9 @@ TEST_F(on_board, informational_messages_leave_the_status_as_it_is_and_q_hides_th
 }
 
 // Status blinks green, power red, and two LEDs white at half brightness:
-// mute (maximum 1) rounds down to off, tally (maximum 100) shows 50.
+// mute (maximum 1) rounds down to off, tally (maximum 100) shows 50. The
+// board's time stands still, so status is still dark before the timer's
+// first edge: the 128 written meanwhile waits for it, as in the kernel.
 const std::vector<std::string> known_state = {
     "set", "power", "red,",  "trigger", "status", "timer",      "green,", "set", "mute",  "white",
     ",",   "set",   "tally", "white",   ",",      "brightness", "128",    ",",   "panel",
@@ -243,7 +249,7 @@ TEST_F(on_board, the_panel_shows_a_known_state_as_text)
               "plugin_set_global_brightness(128)\n"
               "global brightness 128\n"
               "LED             red       green     blue      colour          trigger\n"
-              "status          0/255     128/255   0/255     #008000 green   green:timer\n"
+              "status          0/255     0/255     0/255     #000000 off     green:timer\n"
               "power           128/255   0/255     -         #800000 red     none\n"
               "network         0/255     0/255     0/255     #000000 off     none\n"
               "tally           50/100    50/100    50/100    #7f7f7f white   -\n"
@@ -282,7 +288,7 @@ TEST_F(on_board, the_panel_shows_a_known_state_as_json)
     const std::string off = channel("0", "255", R"("none")");
     const std::string half = channel("50", "100", "null");
     const std::string leds[] = {
-        led("status", "#008000", off, channel("128", "255", R"("timer")"), off),
+        led("status", "#000000", off, channel("0", "255", R"("timer")"), off),
         led("power", "#800000", channel("128", "255", R"("none")"), off, "null"),
         led("network", "#000000", off, off, off),
         led("tally", "#7f7f7f", half, half, half),

@@ -1,86 +1,66 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
+// The LED class device (led-class.c): its files, and the time that the
+// triggers run in.
 #include "board.h"
 
+#include "kernel_numbers.h"
+#include "led_core.h"
+#include "led_triggers.h"
+
+#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
 namespace {
 
-// The kernel's kstrtoul: an optional '+', decimal digits, one optional
-// trailing newline, nothing else.
-int parse_kernel_number(std::string_view text, unsigned long &value)
+struct attribute_info {
+    const char *name;
+    unsigned mode;
+};
+constexpr attribute_info ATTRIBUTES[static_cast<size_t>(attribute::MAX)] = {
+    {"brightness", 0644}, {"max_brightness", 0444}, {"trigger", 0644},
+    {"delay_on", 0644},   {"delay_off", 0644},      {"invert", 0644},
+    {"shot", 0200},       {"pattern", 0644},        {"repeat", 0644}};
+
+// sysfs hands a store method at most one page; a writer sees a short write.
+constexpr size_t SYSFS_PAGE = 4096;
+
+const attribute_info &info(attribute a)
 {
-    size_t i = 0;
-    if (i < text.size() && text[i] == '+')
-        ++i;
-    const size_t first_digit = i;
-    value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        const auto digit = static_cast<unsigned long>(text[i] - '0');
-        if (value > (ULONG_MAX - digit) / 10)
-            return -ERANGE;
-        value = value * 10 + digit;
-    }
-    if (i == first_digit)
-        return -EINVAL;
-    if (i < text.size() && text[i] == '\n')
-        ++i;
-    return i == text.size() ? 0 : -EINVAL;
+    return ATTRIBUTES[static_cast<size_t>(a)];
 }
 
-// The kernel's sysfs_streq: equal, ignoring one trailing newline.
-bool sysfs_equal(std::string_view written, std::string_view name)
+bool is_trigger_attribute(attribute a)
 {
-    if (!written.empty() && written.back() == '\n')
-        written.remove_suffix(1);
-    return written == name;
-}
-
-// Removing a trigger turns the LED off, as the kernel's led_trigger_set does.
-void set_trigger(sim_led &led, const std::string &name)
-{
-    if (led.trigger == name)
-        return;
-    if (!led.trigger.empty())
-        led.brightness = 0;
-    led.trigger = name;
+    return a != attribute::brightness && a != attribute::max_brightness && a != attribute::trigger;
 }
 
 int write_brightness(sim_led &led, std::string_view text)
 {
     unsigned long value;
-    const int error = parse_kernel_number(text, value);
+    const int error = kernel_strtoul(text, 10, value);
     if (error)
         return error;
     if (value == 0)
-        set_trigger(led, "");
-    led.brightness = value < led.max_brightness ? value : led.max_brightness;
+        remove_trigger(led);
+    set_brightness(led, value);
     return 0;
 }
 
-int write_trigger(const board &b, sim_led &led, std::string_view text)
+int write_trigger(const board &b, sim_led &led, std::string_view text, usec now)
 {
     if (sysfs_equal(text, "none")) {
-        set_trigger(led, "");
+        remove_trigger(led);
         return 0;
     }
     for (const std::string &name : b.triggers) {
         if (sysfs_equal(text, name)) {
-            set_trigger(led, name);
+            set_trigger(led, name, now);
             return 0;
         }
     }
     return -EINVAL;
-}
-
-std::string trigger_list(const board &b, const sim_led &led)
-{
-    std::string text = led.trigger.empty() ? "[none]" : "none";
-    for (const std::string &name : b.triggers)
-        text += name == led.trigger ? " [" + name + "]" : " " + name;
-    return text + "\n";
 }
 
 } // namespace
@@ -96,15 +76,24 @@ sim_led *find_led(board &b, std::string_view name)
 
 const char *attribute_name(attribute a)
 {
-    switch (a) {
-    case attribute::brightness:
-        return "brightness";
-    case attribute::max_brightness:
-        return "max_brightness";
-    case attribute::trigger:
-        return "trigger";
-    }
-    return "";
+    return info(a).name;
+}
+
+unsigned attribute_mode(attribute a)
+{
+    return info(a).mode;
+}
+
+bool has_attribute(const sim_led &led, attribute a)
+{
+    if (a == attribute::trigger)
+        return led.has_trigger;
+    if (!is_trigger_attribute(a))
+        return true;
+    if (led.trigger.empty())
+        return false;
+    const std::vector<attribute> &added = trigger_ops_of(led.trigger).attributes;
+    return std::find(added.begin(), added.end(), a) != added.end();
 }
 
 int read_attribute(const board &b, const sim_led &led, attribute a, std::string &text)
@@ -121,36 +110,89 @@ int read_attribute(const board &b, const sim_led &led, attribute a, std::string 
     case attribute::trigger:
         text = trigger_list(b, led);
         return 0;
+    default:
+        if (!has_attribute(led, a)) // its trigger is gone
+            return -ENODEV;
+        if (!(attribute_mode(a) & 0444))
+            return -EACCES;
+        return trigger_ops_of(led.trigger).show(led, a, text);
     }
-    return -EIO;
 }
 
-int write_attribute(const board &b, sim_led &led, attribute a, std::string_view bytes)
+int write_attribute(board &b, sim_led &led, attribute a, std::string_view bytes)
 {
     if (led.faults.write_errno)
         return -led.faults.write_errno;
-    // sysfs hands the store method a C string and never calls it for an
-    // empty write.
-    const std::string_view text = bytes.substr(0, strnlen(bytes.data(), bytes.size()));
     if (bytes.empty())
         return 0;
+    bytes = bytes.substr(0, SYSFS_PAGE);
+    // sysfs hands the store method a C string.
+    const std::string_view text = bytes.substr(0, strnlen(bytes.data(), bytes.size()));
     int error = -EACCES;
     if (a == attribute::brightness)
         error = write_brightness(led, text);
     else if (a == attribute::trigger)
-        error = write_trigger(b, led, text);
+        error = write_trigger(b, led, text, b.now);
+    else if (!has_attribute(led, a)) // its trigger is gone
+        error = -ENODEV;
+    else if (attribute_mode(a) & 0222)
+        error = trigger_ops_of(led.trigger).store(led, a, text, b.now);
     return error ? error : static_cast<int>(bytes.size());
+}
+
+std::optional<usec> next_timer(const board &b)
+{
+    std::optional<usec> next;
+    for (const sim_led &led : b.leds) {
+        for (const std::optional<usec> &due : {led.core.blink_timer, led.trigger_data.timer}) {
+            if (due && (!next || *due < *next))
+                next = due;
+        }
+    }
+    return next;
+}
+
+sim_led *run_next_timer(board &b, usec until)
+{
+    sim_led *earliest = nullptr;
+    bool blink = false;
+    usec due = until;
+    for (sim_led &led : b.leds) {
+        const std::optional<usec> timers[] = {led.core.blink_timer, led.trigger_data.timer};
+        for (size_t i = 0; i < 2; ++i) {
+            if (timers[i] && *timers[i] <= due && (!earliest || *timers[i] < due)) {
+                earliest = &led;
+                blink = i == 0;
+                due = *timers[i];
+            }
+        }
+    }
+    b.now = std::max(b.now, due);
+    if (!earliest)
+        return nullptr;
+    if (blink)
+        run_blink_timer(*earliest, b.now);
+    else
+        trigger_ops_of(earliest->trigger).run_timer(*earliest, b.now);
+    return earliest;
 }
 
 void unplug_led(sim_led &led)
 {
+    // As led_classdev_unregister: the trigger goes, the LED turns off.
+    remove_trigger(led);
+    stop_software_blink(led);
+    set_brightness(led, 0);
     led.plugged = false;
     ++led.generation;
 }
 
 void plug_led(sim_led &led)
 {
+    // A new device: the kernel's state of it starts afresh.
     led.plugged = true;
     led.brightness = led.start_brightness;
     led.trigger.clear();
+    led.core = {};
+    led.trigger_data = {};
 }

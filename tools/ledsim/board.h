@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+// The board's time in microseconds since it started.
+using usec = long long;
+
 // What a board description can make a kernel LED do wrong; 0 means the
 // operation works.
 struct led_faults {
@@ -14,6 +17,42 @@ struct led_faults {
     int write_errno = 0;
     int read_max_brightness_errno = 0;
     std::optional<std::string> max_brightness_text;
+};
+
+// The kernel's own state of an LED behind its triggers (struct
+// led_classdev's blink fields): all of it starts at zero when the LED is
+// registered, and some of it outlives the trigger that set it.
+struct led_core_state {
+    unsigned long blink_brightness = 0;
+    unsigned long new_blink_brightness = 0;
+    bool blink_brightness_change = false;
+    unsigned long blink_delay_on = 0;
+    unsigned long blink_delay_off = 0;
+    bool blink_sw = false; // a software blink (or heartbeat) owns the brightness
+    bool blink_oneshot = false;
+    bool blink_oneshot_stop = false;
+    bool blink_invert = false;
+    std::optional<usec> blink_timer; // when the core's blink timer runs next
+};
+
+struct pattern_step {
+    unsigned long brightness;
+    unsigned long duration_ms;
+};
+
+// The active trigger's own data, made afresh when it is activated.
+struct trigger_state {
+    std::optional<usec> timer; // when the trigger's own timer runs next
+    bool invert = false;       // heartbeat, oneshot
+    unsigned heartbeat_phase = 0;
+    usec heartbeat_period = 0;
+    std::vector<pattern_step> pattern;
+    size_t pattern_current = 0;
+    size_t pattern_next = 0;
+    long pattern_repeat = 0;
+    long pattern_last_repeat = -1;
+    bool pattern_indefinite = true;
+    unsigned long pattern_elapsed_ms = 0;
 };
 
 // One kernel LED ("power:red"): its description and its live state.
@@ -28,26 +67,56 @@ struct sim_led {
     // Changes on every unplug, so that files opened before it stay dead
     // after the LED is plugged back, as kernel files do.
     unsigned generation = 0;
-    unsigned long brightness = 0;
-    std::string trigger; // empty while no trigger is active
+    // Changes whenever a trigger is set or removed: its attribute files go
+    // with it, and files held open on them die, as the kernel's do.
+    unsigned trigger_generation = 0;
+    unsigned long brightness = 0; // what the LED shows now, also during a blink
+    std::string trigger;          // empty while no trigger is active
+    led_core_state core;
+    trigger_state trigger_data;
 };
 
-enum class attribute { brightness, max_brightness, trigger };
+// The LED class files, and those the triggers add (their order is the
+// order a directory lists them in).
+enum class attribute {
+    brightness,
+    max_brightness,
+    trigger,
+    delay_on,
+    delay_off,
+    invert,
+    shot,
+    pattern,
+    repeat,
+    MAX
+};
 
 struct board {
     std::vector<std::string> triggers; // those offered besides "none"
     std::vector<sim_led> leds;
+    usec now = 0; // how far the board has run
 };
 
 sim_led *find_led(board &b, std::string_view name);
 const char *attribute_name(attribute a);
+// Whether the LED's directory holds the file now.
+bool has_attribute(const sim_led &led, attribute a);
+// The file's mode as sysfs gives it (0444, 0644, or 0200 for "shot").
+unsigned attribute_mode(attribute a);
 
 // Contents of an attribute file as the kernel shows it, or -errno.
 int read_attribute(const board &b, const sim_led &led, attribute a, std::string &text);
 
-// Takes one write as a whole new value, as sysfs does; returns the number
-// of bytes taken or -errno.
-int write_attribute(const board &b, sim_led &led, attribute a, std::string_view bytes);
+// Takes one write as a whole new value at the board's time, as sysfs does
+// (at most one page of it); returns the number of bytes taken or -errno.
+int write_attribute(board &b, sim_led &led, attribute a, std::string_view bytes);
+
+// Runs the earliest trigger timer due at or before `until`, moving the
+// board's time to it, and returns its LED; when none is due, moves the
+// board's time to `until` and returns null.
+sim_led *run_next_timer(board &b, usec until);
+// When the next trigger timer is due, if any is pending.
+std::optional<usec> next_timer(const board &b);
 
 void unplug_led(sim_led &led);
 void plug_led(sim_led &led);

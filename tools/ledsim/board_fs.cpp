@@ -3,6 +3,8 @@
 #define FUSE_USE_VERSION 35
 #include "board_fs.h"
 
+#include "timeline.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,15 +13,21 @@
 
 namespace {
 
-constexpr attribute ATTRIBUTES[] = {attribute::brightness, attribute::max_brightness,
-                                    attribute::trigger};
-// What sysfs reports for every attribute file, whatever it holds.
+// What sysfs reports for every attribute file, whatever it holds. (The
+// kernel's trigger file, a binary attribute, reports 0; on FUSE a file of
+// size 0 reads empty through sendfile, as busybox's cat reads.)
 constexpr off_t SYSFS_FILE_SIZE = 4096;
 
 served_board &served()
 {
     return *static_cast<served_board *>(fuse_get_context()->private_data);
 }
+
+constexpr attribute attribute_at(size_t i)
+{
+    return static_cast<attribute>(i);
+}
+constexpr size_t ATTRIBUTE_COUNT = static_cast<size_t>(attribute::MAX);
 
 // A path below the mount point: "/", "/LED" or "/LED/ATTRIBUTE".
 struct node {
@@ -28,11 +36,7 @@ struct node {
     attribute file = attribute::brightness;
 };
 
-bool has_file(const sim_led &led, attribute a)
-{
-    return a != attribute::trigger || led.has_trigger;
-}
-
+// The caller holds the board's lock.
 int resolve(const char *path, node &n)
 {
     if (strcmp(path, "/") == 0)
@@ -45,8 +49,9 @@ int resolve(const char *path, node &n)
         return -ENOENT;
     if (!slash)
         return 0;
-    for (attribute a : ATTRIBUTES) {
-        if (strcmp(slash + 1, attribute_name(a)) == 0 && has_file(*n.led, a)) {
+    for (size_t i = 0; i < ATTRIBUTE_COUNT; ++i) {
+        const attribute a = attribute_at(i);
+        if (strcmp(slash + 1, attribute_name(a)) == 0 && has_attribute(*n.led, a)) {
             n.is_file = true;
             n.file = a;
             return 0;
@@ -55,28 +60,12 @@ int resolve(const char *path, node &n)
     return -ENOENT;
 }
 
-// An open file names its LED, attribute and the LED's generation, so that
-// it fails once the LED it was opened on is gone.
-uint64_t file_handle(const board &b, const sim_led &led, attribute a)
+bool still_there(const sim_led &led, const open_file &f)
 {
-    const auto index = static_cast<uint64_t>(&led - b.leds.data());
-    return index << 40 | static_cast<uint64_t>(a) << 32 | led.generation;
-}
-
-sim_led &led_of(board &b, uint64_t handle)
-{
-    return b.leds[handle >> 40];
-}
-
-attribute attribute_of(uint64_t handle)
-{
-    return static_cast<attribute>((handle >> 32) & 0xff);
-}
-
-// Every unplug changes the generation.
-bool still_there(const sim_led &led, uint64_t handle)
-{
-    return led.generation == static_cast<unsigned>(handle & 0xffffffff);
+    const bool class_file = f.file == attribute::brightness ||
+                            f.file == attribute::max_brightness || f.file == attribute::trigger;
+    return led.generation == f.generation &&
+           (class_file || led.trigger_generation == f.trigger_generation);
 }
 
 void *board_init(struct fuse_conn_info *, struct fuse_config *config)
@@ -92,16 +81,18 @@ void *board_init(struct fuse_conn_info *, struct fuse_config *config)
 
 int board_getattr(const char *path, struct stat *st, struct fuse_file_info *)
 {
+    served_board &s = served();
+    const std::lock_guard<std::mutex> hold(s.lock);
     node n;
     const int error = resolve(path, n);
     if (error)
         return error;
     memset(st, 0, sizeof *st);
-    st->st_atime = st->st_mtime = st->st_ctime = served().started;
+    st->st_atime = st->st_mtime = st->st_ctime = s.started;
     st->st_uid = getuid();
     st->st_gid = getgid();
     if (n.is_file) {
-        st->st_mode = S_IFREG | (n.file == attribute::max_brightness ? 0444 : 0644);
+        st->st_mode = S_IFREG | attribute_mode(n.file);
         st->st_nlink = 1;
         st->st_size = SYSFS_FILE_SIZE;
     } else {
@@ -114,6 +105,8 @@ int board_getattr(const char *path, struct stat *st, struct fuse_file_info *)
 int board_readdir(const char *path, void *buffer, fuse_fill_dir_t fill, off_t,
                   struct fuse_file_info *, enum fuse_readdir_flags)
 {
+    served_board &s = served();
+    const std::lock_guard<std::mutex> hold(s.lock);
     node n;
     const int error = resolve(path, n);
     if (error)
@@ -123,13 +116,13 @@ int board_readdir(const char *path, void *buffer, fuse_fill_dir_t fill, off_t,
     fill(buffer, ".", nullptr, 0, FUSE_FILL_DIR_PLUS);
     fill(buffer, "..", nullptr, 0, FUSE_FILL_DIR_PLUS);
     if (n.led) {
-        for (attribute a : ATTRIBUTES) {
-            if (has_file(*n.led, a))
-                fill(buffer, attribute_name(a), nullptr, 0, FUSE_FILL_DIR_PLUS);
+        for (size_t i = 0; i < ATTRIBUTE_COUNT; ++i) {
+            if (has_attribute(*n.led, attribute_at(i)))
+                fill(buffer, attribute_name(attribute_at(i)), nullptr, 0, FUSE_FILL_DIR_PLUS);
         }
         return 0;
     }
-    for (const sim_led &led : served().state.leds) {
+    for (const sim_led &led : s.state.leds) {
         if (led.plugged)
             fill(buffer, led.name.c_str(), nullptr, 0, FUSE_FILL_DIR_PLUS);
     }
@@ -138,31 +131,48 @@ int board_readdir(const char *path, void *buffer, fuse_fill_dir_t fill, off_t,
 
 int board_open(const char *path, struct fuse_file_info *fi)
 {
+    served_board &s = served();
+    const std::lock_guard<std::mutex> hold(s.lock);
     node n;
     const int error = resolve(path, n);
     if (error)
         return error;
     if (!n.is_file)
         return -EISDIR;
-    // sysfs refuses writing a file without a store method at open, even
-    // to root.
-    if (n.file == attribute::max_brightness && (fi->flags & O_ACCMODE) != O_RDONLY)
+    // sysfs refuses, at open and even to root, writing a file without a
+    // store method and reading one without a show method.
+    const unsigned mode = attribute_mode(n.file);
+    const int access = fi->flags & O_ACCMODE;
+    if ((access != O_RDONLY && !(mode & 0222)) || (access != O_WRONLY && !(mode & 0444)))
         return -EACCES;
     if (n.file == attribute::brightness && n.led->faults.open_brightness_errno)
         return -n.led->faults.open_brightness_errno;
-    fi->fh = file_handle(served().state, *n.led, n.file);
+    fi->fh = ++s.last_handle;
+    s.open_files[fi->fh] = {static_cast<size_t>(n.led - s.state.leds.data()), n.file,
+                            n.led->generation, n.led->trigger_generation};
     fi->direct_io = 1;
+    return 0;
+}
+
+int board_release(const char *, struct fuse_file_info *fi)
+{
+    served_board &s = served();
+    const std::lock_guard<std::mutex> hold(s.lock);
+    s.open_files.erase(fi->fh);
     return 0;
 }
 
 int board_read(const char *, char *buffer, size_t size, off_t offset, struct fuse_file_info *fi)
 {
-    board &b = served().state;
-    const sim_led &led = led_of(b, fi->fh);
-    if (!still_there(led, fi->fh))
+    served_board &s = served();
+    const std::lock_guard<std::mutex> hold(s.lock);
+    catch_up(s);
+    const open_file &f = s.open_files.at(fi->fh);
+    const sim_led &led = s.state.leds[f.led];
+    if (!still_there(led, f))
         return -ENODEV;
     std::string text;
-    const int error = read_attribute(b, led, attribute_of(fi->fh), text);
+    const int error = read_attribute(s.state, led, f.file, text);
     if (error)
         return error;
     if (offset < 0 || static_cast<size_t>(offset) >= text.size())
@@ -175,23 +185,28 @@ int board_read(const char *, char *buffer, size_t size, off_t offset, struct fus
 int board_write(const char *, const char *bytes, size_t size, off_t, struct fuse_file_info *fi)
 {
     served_board &s = served();
-    sim_led &led = led_of(s.state, fi->fh);
-    const attribute a = attribute_of(fi->fh);
+    const std::lock_guard<std::mutex> hold(s.lock);
+    catch_up(s);
+    const open_file &f = s.open_files.at(fi->fh);
+    sim_led &led = s.state.leds[f.led];
     const std::string_view written(bytes, size);
     const int result =
-        still_there(led, fi->fh) ? write_attribute(s.state, led, a, written) : -ENODEV;
-    s.writes.write(led.name, attribute_name(a), written, result);
+        still_there(led, f) ? write_attribute(s.state, led, f.file, written) : -ENODEV;
+    s.writes.write(s.state.now, led.name, attribute_name(f.file), written, result);
+    note_shown(s, led, change_cause::write);
+    s.timers_changed.notify_all();
     return result;
 }
 
 // A shell's "echo 1 > brightness" truncates first; sysfs lets it.
 int board_truncate(const char *path, off_t, struct fuse_file_info *)
 {
+    const std::lock_guard<std::mutex> hold(served().lock);
     node n;
     const int error = resolve(path, n);
     if (error)
         return error;
-    return n.is_file && n.file != attribute::max_brightness ? 0 : -EACCES;
+    return n.is_file && (attribute_mode(n.file) & 0222) ? 0 : -EACCES;
 }
 
 } // namespace
@@ -206,6 +221,7 @@ struct fuse *new_board_fs(served_board &board)
         ops.open = board_open;
         ops.read = board_read;
         ops.write = board_write;
+        ops.release = board_release;
         ops.truncate = board_truncate;
         return ops;
     }();

@@ -2,6 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "control.h"
 
+#include "led_triggers.h"
+#include "timeline.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -11,11 +14,25 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr size_t MAX_MESSAGE = 512;
 constexpr time_t REPLY_TIMEOUT_SECONDS = 10;
+
+// Eleven days a request at most, so that the board's time in microseconds
+// stays far from overflowing however many requests come.
+constexpr unsigned long MAX_REQUEST_MS = 1000000000;
+
+bool parse_milliseconds(const std::string &text, unsigned long &ms)
+{
+    char *end = nullptr;
+    errno = 0;
+    ms = strtoul(text.c_str(), &end, 10);
+    return !text.empty() && g_ascii_isdigit(text[0]) && *end == '\0' && errno == 0 &&
+           ms <= MAX_REQUEST_MS;
+}
 
 // "@NAME" is NAME in the abstract namespace, as ss(8) writes it; the
 // length returned counts only the name's bytes there.
@@ -43,13 +60,8 @@ bool matches(const sim_led &led, const std::string &name)
             g_str_has_prefix(led.name.c_str(), name.c_str()) && led.name[name.size()] == ':');
 }
 
-std::string carry_out(served_board &board, const std::string &request)
+std::string plug_or_unplug(served_board &board, const std::string &verb, const std::string &name)
 {
-    const size_t space = request.find(' ');
-    const std::string verb = request.substr(0, space);
-    const std::string name = space == std::string::npos ? "" : request.substr(space + 1);
-    if (verb != "plug" && verb != "unplug")
-        return "unknown request “" + verb + "”";
     bool found = false;
     for (sim_led &led : board.state.leds) {
         if (!matches(led, name))
@@ -62,8 +74,52 @@ std::string carry_out(served_board &board, const std::string &request)
     }
     if (!found)
         return "the board has no LED “" + name + "”";
-    board.writes.event(request);
+    board.writes.event(board.state.now, verb + " " + name);
+    for (const sim_led &led : board.state.leds) {
+        if (matches(led, name))
+            note_shown(board, led, change_cause::board);
+    }
     return "ok";
+}
+
+std::string activity(served_board &board, const std::string &name, unsigned long ms)
+{
+    if (!signal_activity(board.state, name, ms))
+        return "the board has no device trigger “" + name + "”";
+    board.writes.event(board.state.now, "activity " + name + " " + std::to_string(ms));
+    return "ok";
+}
+
+std::string advance(served_board &board, unsigned long ms)
+{
+    if (!board.clock.is_virtual())
+        return "the board runs on the machine's clock: start it with --virtual-clock";
+    board.clock.advance(static_cast<usec>(ms) * 1000);
+    return "ok";
+}
+
+// "plug NAME", "unplug NAME", "activity NAME MS" or "advance MS".
+std::string carry_out(served_board &board, const std::string &request)
+{
+    char **words = g_strsplit(request.c_str(), " ", -1);
+    const std::vector<std::string> word(words, words + g_strv_length(words));
+    g_strfreev(words);
+    if (word.empty())
+        return "empty request";
+    unsigned long ms = 0;
+    const bool has_ms = word.size() > 1 && parse_milliseconds(word.back(), ms);
+    const std::lock_guard<std::mutex> hold(board.lock);
+    catch_up(board);
+    std::string answer = "unknown request “" + request + "”";
+    if ((word[0] == "plug" || word[0] == "unplug") && word.size() == 2)
+        answer = plug_or_unplug(board, word[0], word[1]);
+    else if (word[0] == "activity" && word.size() == 3 && has_ms)
+        answer = activity(board, word[1], ms);
+    else if (word[0] == "advance" && word.size() == 2 && has_ms)
+        answer = advance(board, ms);
+    catch_up(board);
+    board.timers_changed.notify_all();
+    return answer;
 }
 
 } // namespace
@@ -121,7 +177,7 @@ void control_server::serve(served_board &board)
            m.msg_namelen);
 }
 
-int control_request(const char *verb, const char *name)
+int control_request(const std::string &request)
 {
     const char *path = getenv(CONTROL_VARIABLE);
     if (!path) {
@@ -141,7 +197,6 @@ int control_request(const char *verb, const char *name)
     sockaddr_un own_address = {};
     own_address.sun_family = AF_UNIX;
     const timeval timeout = {REPLY_TIMEOUT_SECONDS, 0};
-    const std::string request = std::string(verb) + " " + name;
     char reply[MAX_MESSAGE];
     ssize_t length = -1;
     if (fd >= 0 &&

@@ -7,13 +7,14 @@
 #include <string>
 
 // The environment variable through which `ledsim run` tells its command
-// where to send `ledsim plug` and `ledsim unplug` requests.
+// where to send `ledsim plug`, `unplug`, `activity` and `advance` requests.
 constexpr const char *CONTROL_VARIABLE = "LEDSIM_CONTROL";
 
 // The board's end: a datagram socket in the abstract namespace (named
 // "@ledsim-..." in the variable), so that nothing is left behind however
-// ledsim ends. Each request is one datagram "plug NAME" or "unplug NAME",
-// answered with "ok" or the problem; only the board's own user is heard.
+// ledsim ends. Each request is one datagram ("plug NAME", "unplug NAME",
+// "activity TRIGGER MS", "advance MS"), answered with "ok" or the problem;
+// only the board's own user is heard.
 class control_server {
 public:
     bool open(std::string &problem);
@@ -36,6 +37,6 @@ private:
     std::string address_;
 };
 
-// The command's end: sends `verb` for LED `name` to the board named in
-// the environment. Returns 0 when done, else prints why and returns 1.
-int control_request(const char *verb, const char *name);
+// The command's end: sends `request` to the board named in the
+// environment. Returns 0 when done, else prints why and returns 1.
+int control_request(const std::string &request);

@@ -13,32 +13,45 @@
 #include <cstdio>
 #include <cstring>
 #include <glib.h>
+#include <string>
 
 namespace {
 
 const char *const USAGE =
     "Usage:\n"
-    "  ledsim run BOARD [--view] [--trace FILE] [--] COMMAND [ARG...]\n"
+    "  ledsim run BOARD [--view] [--trace FILE] [--record FILE] [--virtual-clock]\n"
+    "             [--] COMMAND [ARG...]\n"
     "      Run COMMAND with BOARD served at /sys/class/leds, in a private\n"
     "      namespace; exits with COMMAND's status. --view draws the board on\n"
     "      the terminal as it changes (plain lines without one, or with\n"
-    "      NO_COLOR). --trace FILE records every write (FILE \"-\" is standard\n"
-    "      error).\n"
+    "      NO_COLOR). --trace FILE records every write and what the LEDs show\n"
+    "      (FILE \"-\" is standard error). --record FILE writes what every LED\n"
+    "      showed, for \"diff\". --virtual-clock: the board's time stands still\n"
+    "      but for \"advance\".\n"
     "  ledsim plot TRACE -o FILE\n"
-    "      Draw what the LEDs showed over the run a trace records, as FILE\n"
-    "      (.svg or .png).\n"
+    "  ledsim plot RECORDING [RECORDING] -o FILE\n"
+    "      Draw what the LEDs showed over the run a trace or a recording\n"
+    "      records, as FILE (.svg or .png); two recordings (those of a failed\n"
+    "      diff) one above the other, LED by LED.\n"
     "  ledsim check BOARD\n"
     "      Check a board description and say what is wrong with it.\n"
     "  ledsim unplug LED\n"
     "  ledsim plug LED\n"
     "      Inside \"ledsim run\": remove an LED (a kernel LED such as power:red,\n"
     "      or all channels of power) or add it back.\n"
+    "  ledsim activity TRIGGER [MS]\n"
+    "      Inside \"ledsim run\": activity on a device trigger of the board;\n"
+    "      its LEDs blink once, MS milliseconds on and off (default 50).\n"
+    "  ledsim advance MS\n"
+    "      Inside \"ledsim run --virtual-clock\": move the board's time on.\n"
     "  ledsim diff EXPECTED ACTUAL [--tolerance MS] [--only LED...]\n"
     "      Compare two recordings: exit 0 when every LED showed the same, 1 with\n"
     "      the first difference of each LED that did not, 2 on bad input.\n"
     "      Times may differ by MS (default 50) milliseconds.\n"
-
     "  ledsim --help | --version\n";
+
+// led_trigger_blink_oneshot's interval in the network device triggers.
+constexpr const char *DEFAULT_ACTIVITY_MS = "50";
 
 int usage_error()
 {
@@ -68,10 +81,16 @@ int run_command(int argc, char **argv)
         }
         if (strcmp(argv[i], "--view") == 0)
             options.view = true;
+        else if (strcmp(argv[i], "--virtual-clock") == 0)
+            options.virtual_clock = true;
         else if (strcmp(argv[i], "--trace") == 0 && i + 1 < argc)
             options.trace_path = argv[++i];
         else if (strncmp(argv[i], "--trace=", 8) == 0)
             options.trace_path = argv[i] + 8;
+        else if (strcmp(argv[i], "--record") == 0 && i + 1 < argc)
+            options.record_path = argv[++i];
+        else if (strncmp(argv[i], "--record=", 9) == 0)
+            options.record_path = argv[i] + 9;
         else if (strcmp(argv[i], "--trace") == 0)
             return usage_error("missing argument for", argv[i]);
         else if (argv[i][0] == '-')
@@ -97,6 +116,31 @@ int check_command(const char *path)
     }
     printf("%s: %zu LEDs, %zu triggers besides none\n", path, b.leds.size(), b.triggers.size());
     return 0;
+}
+
+// "plot TRACE -o FILE" or "plot RECORDING [RECORDING] -o FILE".
+int plot_command(int argc, char **argv)
+{
+    std::vector<const char *> paths;
+    const char *picture = nullptr;
+    for (int i = 0; i < argc; ++i) {
+        if (strcmp(argv[i], "-o") == 0) {
+            if (i + 1 == argc)
+                return usage_error("missing argument for", argv[i]);
+            picture = argv[++i];
+        } else if (argv[i][0] == '-') {
+            return usage_error("unknown option", argv[i]);
+        } else {
+            paths.push_back(argv[i]);
+        }
+    }
+    if (!picture || paths.empty() || paths.size() > 2)
+        return usage_error();
+    if (is_recording(paths[0]))
+        return plot_recordings(paths, picture);
+    if (paths.size() > 1)
+        return usage_error("two files to plot are recordings, not traces:", paths[0]);
+    return plot_trace(paths[0], picture);
 }
 
 // Recordings of different boards cannot be compared LED by LED.
@@ -172,14 +216,17 @@ int main(int argc, char **argv)
         return run_command(argc - 2, argv + 2);
     if (strcmp(verb, "diff") == 0)
         return diff_command(argc - 2, argv + 2);
-    if (strcmp(verb, "plot") == 0 && argc == 5 && strcmp(argv[3], "-o") == 0)
-        return plot_trace(argv[2], argv[4]);
-    if (strcmp(verb, "plot") == 0 && argc == 5 && strcmp(argv[2], "-o") == 0)
-        return plot_trace(argv[4], argv[3]);
+    if (strcmp(verb, "plot") == 0)
+        return plot_command(argc - 2, argv + 2);
     if (strcmp(verb, "check") == 0 && argc == 3)
         return check_command(argv[2]);
-    if ((strcmp(verb, "plug") == 0 || strcmp(verb, "unplug") == 0) && argc == 3)
-        return control_request(verb, argv[2]);
+    if ((strcmp(verb, "plug") == 0 || strcmp(verb, "unplug") == 0 ||
+         strcmp(verb, "advance") == 0) &&
+        argc == 3)
+        return control_request(std::string(verb) + " " + argv[2]);
+    if (strcmp(verb, "activity") == 0 && (argc == 3 || argc == 4))
+        return control_request(std::string(verb) + " " + argv[2] + " " +
+                               (argc == 4 ? argv[3] : DEFAULT_ACTIVITY_MS));
     if (strcmp(verb, "--help") == 0 || strcmp(verb, "-h") == 0) {
         fputs(USAGE, stdout);
         return 0;

@@ -3,6 +3,7 @@
 #include "plot.h"
 
 #include "lamp.h"
+#include "recording.h"
 #include "shown_timeline.h"
 
 #include <cairo-svg.h>
@@ -59,6 +60,28 @@ std::vector<lane> lanes_of(const timeline &t)
             {change.seconds, lamp_colour(lamps[i], levels), lamp_triggers(lamps[i], trigger)});
     }
     return lanes;
+}
+
+// A recording's LED as a lane, named `name`.
+lane lane_of(const recording &r, const std::string &led, const std::string &name)
+{
+    lane l;
+    l.name = name;
+    l.moments.push_back({0, rgb{}, ""});
+    for (const recorded_change &c : r.changes) {
+        if (c.led != led)
+            continue;
+        moment m = l.moments.back();
+        m.seconds = static_cast<double>(c.at_ms) / 1000;
+        if (c.is_trigger)
+            m.triggers = c.trigger == "none" ? "" : c.trigger;
+        else
+            m.colour = {static_cast<unsigned char>(c.colour >> 16),
+                        static_cast<unsigned char>(c.colour >> 8),
+                        static_cast<unsigned char>(c.colour)};
+        l.moments.push_back(m);
+    }
+    return l;
 }
 
 // 1, 2 or 5 times a power of ten.
@@ -174,23 +197,20 @@ void draw(cairo_t *cr, const std::vector<lane> &lanes, double last_change, const
 
 } // namespace
 
-int plot_trace(const char *trace_path, const char *picture_path)
+namespace {
+
+bool picture_name_usable(const char *picture_path)
+{
+    if (g_str_has_suffix(picture_path, ".svg") || g_str_has_suffix(picture_path, ".png"))
+        return true;
+    fprintf(stderr, "ledsim: %s: the picture's name must end in .svg or .png\n", picture_path);
+    return false;
+}
+
+int draw_picture(const std::vector<lane> &lanes, double last_change, const std::string &title,
+                 const char *picture_path)
 {
     const bool svg = g_str_has_suffix(picture_path, ".svg");
-    if (!svg && !g_str_has_suffix(picture_path, ".png")) {
-        fprintf(stderr, "ledsim: %s: the picture's name must end in .svg or .png\n", picture_path);
-        return 1;
-    }
-    timeline t;
-    std::string problem;
-    if (!read_timeline(trace_path, t, problem)) {
-        fprintf(stderr, "ledsim: %s\n", problem.c_str());
-        return 1;
-    }
-    double last_change = 0;
-    for (const shown &change : t.changes)
-        last_change = std::max(last_change, change.seconds);
-    const std::vector<lane> lanes = lanes_of(t);
     const int height = TITLE_HEIGHT + static_cast<int>(lanes.size()) * LANE_HEIGHT + AXIS_HEIGHT;
     cairo_surface_t *surface = svg ? cairo_svg_surface_create(picture_path, WIDTH, height)
                                    : cairo_image_surface_create(CAIRO_FORMAT_RGB24, WIDTH, height);
@@ -198,9 +218,7 @@ int plot_trace(const char *trace_path, const char *picture_path)
     if (svg)
         cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
     cairo_t *cr = cairo_create(surface);
-    char *title = g_path_get_basename(trace_path);
-    draw(cr, lanes, last_change, title);
-    g_free(title);
+    draw(cr, lanes, last_change, title.c_str());
     cairo_destroy(cr);
     cairo_status_t status =
         svg ? CAIRO_STATUS_SUCCESS : cairo_surface_write_to_png(surface, picture_path);
@@ -218,4 +236,57 @@ int plot_trace(const char *trace_path, const char *picture_path)
         return 1;
     }
     return 0;
+}
+
+std::string base_name(const char *path)
+{
+    char *name = g_path_get_basename(path);
+    std::string text = name;
+    g_free(name);
+    return text;
+}
+
+} // namespace
+
+int plot_trace(const char *trace_path, const char *picture_path)
+{
+    if (!picture_name_usable(picture_path))
+        return 1;
+    timeline t;
+    std::string problem;
+    if (!read_timeline(trace_path, t, problem)) {
+        fprintf(stderr, "ledsim: %s\n", problem.c_str());
+        return 1;
+    }
+    double last_change = 0;
+    for (const shown &change : t.changes)
+        last_change = std::max(last_change, change.seconds);
+    return draw_picture(lanes_of(t), last_change, base_name(trace_path), picture_path);
+}
+
+int plot_recordings(const std::vector<const char *> &paths, const char *picture_path)
+{
+    if (!picture_name_usable(picture_path))
+        return 1;
+    std::vector<recording> recordings(paths.size());
+    std::string problem;
+    long long end_ms = 0;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (!read_recording(paths[i], recordings[i], problem)) {
+            fprintf(stderr, "ledsim: %s\n", problem.c_str());
+            return 1;
+        }
+        end_ms = std::max(end_ms, recordings[i].end_ms);
+    }
+    // Two recordings: each LED's lanes one above the other, to be compared.
+    const char *const labels[] = {" (expected)", " (actual)"};
+    std::vector<lane> lanes;
+    std::string title = base_name(paths[0]);
+    for (const std::string &led : recordings[0].leds) {
+        for (size_t i = 0; i < recordings.size(); ++i)
+            lanes.push_back(lane_of(recordings[i], led, led + (paths.size() > 1 ? labels[i] : "")));
+    }
+    if (paths.size() > 1)
+        title += " and " + base_name(paths[1]);
+    return draw_picture(lanes, static_cast<double>(end_ms) / 1000, title, picture_path);
 }

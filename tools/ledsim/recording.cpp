@@ -95,6 +95,18 @@ bool read_lines(const char *path, std::vector<std::string> &lines, std::string &
 
 } // namespace
 
+bool is_recording(const char *path)
+{
+    FILE *f = fopen(path, "re");
+    if (!f)
+        return false;
+    char start[sizeof "ledsim-recording"] = {};
+    const bool recording =
+        fread(start, 1, sizeof start - 1, f) == sizeof start - 1 && strcmp(start, MAGIC) == 0;
+    fclose(f);
+    return recording;
+}
+
 bool read_recording(const char *path, recording &r, std::string &problem)
 {
     std::vector<std::string> lines;
@@ -186,8 +198,8 @@ bool read_recording(const char *path, recording &r, std::string &problem)
 
 recorder::recorder(std::string board_name, const std::vector<std::string> &leds,
                    const std::vector<unsigned long> &maxima)
-    : board_name_(std::move(board_name)), leds_(leds), lamps_(lamps_of(leds)),
-      levels_(leds.size()), triggers_(leds.size()), pending_(lamps_.size())
+    : board_name_(std::move(board_name)), leds_(leds), lamps_(lamps_of(leds)), levels_(leds.size()),
+      triggers_(leds.size()), pending_(lamps_.size())
 {
     for (size_t i = 0; i < leds.size(); ++i)
         levels_[i].max = maxima[i];

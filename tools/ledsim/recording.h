@@ -42,6 +42,9 @@ struct recording {
     long long end_ms = 0;
 };
 
+// Whether the file begins as a recording does (of any version).
+bool is_recording(const char *path);
+
 // On a file that is no complete recording of this version, returns false
 // with `problem` as "FILE:LINE: what is wrong".
 bool read_recording(const char *path, recording &r, std::string &problem);

@@ -9,6 +9,7 @@
 #include "control.h"
 #include "live_view.h"
 #include "private_sys.h"
+#include "timeline.h"
 
 #include <cerrno>
 #include <csignal>
@@ -31,6 +32,10 @@ constexpr const char *FUSE_DEVICE = "/dev/fuse";
 constexpr guint VIEW_FRAME_MS = 40;
 
 struct session {
+    explicit session(bool virtual_clock)
+    {
+        board.clock = board_clock(virtual_clock);
+    }
     served_board board;
     control_server control;
     std::unique_ptr<live_view> view;
@@ -47,6 +52,22 @@ int fail(const std::string &problem)
 {
     fprintf(stderr, "ledsim: %s\n", problem.c_str());
     return SETUP_FAILED;
+}
+
+bool open_recording(served_board &board, const run_options &options, std::string &problem)
+{
+    if (options.record_path.empty())
+        return true;
+    std::vector<std::string> names;
+    std::vector<unsigned long> maxima;
+    for (const sim_led &led : board.state.leds) {
+        names.push_back(led.name);
+        maxima.push_back(led.max_brightness);
+    }
+    char *board_name = g_path_get_basename(options.board_path.c_str());
+    board.recording = std::make_unique<recorder>(board_name, names, maxima);
+    g_free(board_name);
+    return board.recording->open(options.record_path, problem);
 }
 
 gboolean on_fuse_request(int, GIOCondition, gpointer data)
@@ -160,11 +181,12 @@ bool fuse_device_usable(std::string &problem)
 
 int run_on_board(const run_options &options)
 {
-    session s;
+    session s(options.virtual_clock);
     std::string problem;
     if (!load_board(options.board_path.c_str(), s.board.state, problem) ||
         !fuse_device_usable(problem) || !s.board.writes.open(options.trace_path, problem) ||
-        !enter_private_sys(problem) || !s.control.open(problem))
+        !open_recording(s.board, options, problem) || !enter_private_sys(problem) ||
+        !s.control.open(problem))
         return fail(problem);
 
     s.fs = new_board_fs(s.board);
@@ -174,12 +196,22 @@ int run_on_board(const run_options &options)
         fuse_destroy(s.fs);
         return fail("cannot mount the board at /sys/class/leds");
     }
+    {
+        const std::lock_guard<std::mutex> hold(s.board.lock);
+        for (const sim_led &led : s.board.state.leds)
+            note_shown(s.board, led, change_cause::board);
+    }
     if (options.view)
         s.view = std::make_unique<live_view>(s.board, options.board_path);
-    serve_until_command_ends(s, options.command);
+    {
+        const trigger_timers timers(s.board);
+        serve_until_command_ends(s, options.command);
+    }
     fuse_unmount(s.fs);
     fuse_destroy(s.fs);
     free(s.request.mem);
     // An incomplete record fails the run, whatever the command did.
+    if (s.board.recording && !s.board.recording->finish(s.board.clock.now(), problem))
+        return fail(problem);
     return s.board.writes.failed() ? SETUP_FAILED : s.status;
 }

@@ -7,7 +7,9 @@
 struct run_options {
     std::string board_path;
     std::string trace_path;
+    std::string record_path;
     bool view = false; // draw the board on standard output while the command runs
+    bool virtual_clock = false;
     char **command = nullptr;
 };
 

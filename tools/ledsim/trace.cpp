@@ -8,7 +8,6 @@
 
 bool trace::open(const std::string &path, std::string &problem)
 {
-    start_us_ = g_get_monotonic_time();
     path_ = path == "-" ? "standard error" : path;
     if (path.empty())
         return true;
@@ -49,10 +48,9 @@ void trace::end_line()
     fprintf(stderr, "ledsim: cannot write the trace %s: %s\n", path_.c_str(), strerror(error));
 }
 
-void trace::stamp()
+void trace::stamp(usec at)
 {
-    const long long elapsed = g_get_monotonic_time() - start_us_;
-    fprintf(out_, "%lld.%06lld ", elapsed / G_USEC_PER_SEC, elapsed % G_USEC_PER_SEC);
+    fprintf(out_, "%lld.%06lld ", at / G_USEC_PER_SEC, at % G_USEC_PER_SEC);
 }
 
 namespace {
@@ -77,13 +75,27 @@ std::string escaped(std::string_view bytes)
     return text;
 }
 
+const char *cause_name(change_cause cause)
+{
+    switch (cause) {
+    case change_cause::board:
+        return "board";
+    case change_cause::write:
+        return "write";
+    case change_cause::kernel:
+        return "kernel";
+    }
+    return "";
+}
+
 } // namespace
 
-void trace::write(const std::string &led, const char *attribute, std::string_view bytes, int result)
+void trace::write(usec at, const std::string &led, const char *attribute, std::string_view bytes,
+                  int result)
 {
     if (!out_)
         return;
-    stamp();
+    stamp(at);
     fprintf(out_, "%s/%s \"%s\" = ", led.c_str(), attribute, escaped(bytes).c_str());
     if (result >= 0)
         fprintf(out_, "%d\n", result);
@@ -92,11 +104,26 @@ void trace::write(const std::string &led, const char *attribute, std::string_vie
     end_line();
 }
 
-void trace::event(const std::string &text)
+void trace::event(usec at, const std::string &text)
 {
     if (!out_)
         return;
-    stamp();
+    stamp(at);
     fprintf(out_, "%s\n", text.c_str());
     end_line();
+}
+
+void trace::shows(usec at, const sim_led &led, change_cause cause)
+{
+    if (!out_)
+        return;
+    std::pair<unsigned long, std::string> now(led.brightness, led.trigger);
+    const auto last = shown_.find(led.name);
+    if (last != shown_.end() && last->second == now)
+        return;
+    stamp(at);
+    fprintf(out_, "%s shows %lu/%lu %s by %s\n", led.name.c_str(), now.first, led.max_brightness,
+            now.second.empty() ? "none" : now.second.c_str(), cause_name(cause));
+    end_line();
+    shown_[led.name] = std::move(now);
 }

@@ -1,0 +1,48 @@
+#!/bin/bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The led_lib authors
+# The example host service (examples/host-service) recorded on the
+# demonstration board on a virtual clock must match its golden recording,
+# recorded twice the same, and a changed event must make the diff fail,
+# naming the LED: example_host_service.sh LEDSIM LEDHOST BOARD. Exits 77
+# (skipped) where no board can be served.
+set -euo pipefail
+ledsim=$1 ledhost=$2 board=$3
+example=$(realpath "$(dirname "$0")/../../examples/host-service")
+
+if [ ! -r /dev/fuse ] || [ ! -w /dev/fuse ]; then
+    echo "SKIP: /dev/fuse is missing or not readable and writable"
+    exit 77
+fi
+if [ "$(id -u)" -ne 0 ] && ! unshare --user --map-current-user --mount true 2>/dev/null; then
+    echo "SKIP: this user may not create user and mount namespaces"
+    exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+record() { # EVENTS RECORDING
+    "$ledsim" run --virtual-clock --record "$2" "$board" -- \
+        env LEDHOST="$ledhost" WAIT="$ledsim advance" "$example/service.sh" <"$1"
+}
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+record "$example/events" "$work/first.rec"
+record "$example/events" "$work/second.rec"
+cmp -s "$work/first.rec" "$work/second.rec" || fail "two recordings on a virtual clock differ"
+"$ledsim" diff "$example/golden.rec" "$work/first.rec" ||
+    fail "the service no longer shows what its golden recording shows"
+
+# The battery never goes low: the diff must fail and say so for the battery.
+sed 's/^battery low$/battery ok/' "$example/events" >"$work/changed.events"
+record "$work/changed.events" "$work/changed.rec"
+status=0
+report=$("$ledsim" diff "$example/golden.rec" "$work/changed.rec") || status=$?
+[ "$status" -eq 1 ] || fail "a changed service: diff exits $status, not 1"
+grep -q '^battery: expected heartbeat blinking #ff0000 (red)' <<<"$report" ||
+    fail "the report does not name the battery's heartbeat: $report"
+grep -q '^recording_top:' <<<"$report" && fail "the report names an LED that did not change: $report"
+
+[ "$failures" -eq 0 ] && echo "the example service matches its golden recording; a changed one does not"
+exit $((failures > 0))

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
+#include "led_triggers.h"
+
+#include "led_core.h"
+
+#include <algorithm>
+
+namespace {
+
+struct named_trigger {
+    const char *name;
+    const trigger_ops *ops;
+};
+const named_trigger KERNEL_TRIGGERS[] = {{"timer", &timer_trigger},
+                                         {"heartbeat", &heartbeat_trigger},
+                                         {"oneshot", &oneshot_trigger},
+                                         {"default-on", &default_on_trigger},
+                                         {"pattern", &pattern_trigger}};
+
+} // namespace
+
+const trigger_ops &trigger_ops_of(const std::string &name)
+{
+    for (const named_trigger &t : KERNEL_TRIGGERS) {
+        if (name == t.name)
+            return *t.ops;
+    }
+    return device_trigger;
+}
+
+void remove_trigger(sim_led &led)
+{
+    if (led.trigger.empty())
+        return;
+    const trigger_ops &old = trigger_ops_of(led.trigger);
+    stop_software_blink(led);
+    if (old.deactivate)
+        old.deactivate(led);
+    led.trigger.clear();
+    led.trigger_data = {};
+    ++led.trigger_generation;
+    set_brightness(led, 0);
+}
+
+void set_trigger(sim_led &led, const std::string &name, usec now)
+{
+    remove_trigger(led);
+    led.trigger = name;
+    ++led.trigger_generation;
+    trigger_ops_of(name).activate(led, now);
+}
+
+std::string trigger_list(const board &b, const sim_led &led)
+{
+    std::string text = led.trigger.empty() ? "[none]" : "none";
+    for (const std::string &name : b.triggers)
+        text += name == led.trigger ? " [" + name + "]" : " " + name;
+    return text + "\n";
+}
+
+bool signal_activity(board &b, const std::string &name, unsigned long ms)
+{
+    if (&trigger_ops_of(name) != &device_trigger ||
+        std::find(b.triggers.begin(), b.triggers.end(), name) == b.triggers.end())
+        return false;
+    for (sim_led &led : b.leds) {
+        if (led.plugged && led.trigger == name) {
+            unsigned long delay_on = ms;
+            unsigned long delay_off = ms;
+            blink_set_oneshot(led, delay_on, delay_off, false, b.now);
+        }
+    }
+    return true;
+}
