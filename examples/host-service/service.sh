@@ -2,48 +2,72 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The led_lib authors
 # A small host LED service: reads events, one a line, and shows them on the
-# device's LEDs through ledhost. "recording" blinks red, "battery low"
-# pulses, a fault overrides both until it is cleared.
+# device's LEDs through ledhost. "recording" blinks red, a low battery
+# pulses red, a fault overrides both with steady red until it is cleared.
 #
-#   service.sh < events       (LEDHOST names the host tool, WAIT how to
-#                              wait MS milliseconds: a sleep by default)
+#   service.sh < events
+#
+# LEDHOST names the host tool (default: ledhost on PATH); WAIT is how to
+# wait MS milliseconds (default: sleep; "ledsim advance" on a virtual clock).
 set -eu
 ledhost=${LEDHOST:-ledhost}
-wait_ms() { ${WAIT:-sleep_ms} "$1"; }
-sleep_ms() { sleep "$(echo "$1" | awk '{ printf "%.3f", $1 / 1000 }')"; }
+wait_ms() {
+    if [ -n "${WAIT:-}" ]; then
+        $WAIT "$1"
+    else
+        sleep "$(awk -v ms="$1" 'BEGIN { printf "%.3f", ms / 1000 }')"
+    fi
+}
+# Each call of ledhost starts the plug-in afresh, which cannot know that an
+# LED is still under a kernel trigger: "off" first takes it back (brightness
+# 0 drops the trigger).
+leds() { "$ledhost" -q "$@" >/dev/null; }
 
 recording=off battery=ok fault=no
 
-# What every LED shows follows from the state alone, so that clearing a
-# fault gives back whatever it covered.
-show() {
-    if [ "$fault" = yes ]; then
-        "$ledhost" -q set status red, set recording_top red, set battery red
-        return
-    fi
+show_recording() {
     if [ "$recording" = on ]; then
-        "$ledhost" -q trigger recording_top timer red
+        leds set recording_top off, trigger recording_top timer red
     else
-        "$ledhost" -q set recording_top off
+        leds set recording_top off
     fi
+}
+
+show_battery() {
     if [ "$battery" = low ]; then
-        "$ledhost" -q trigger battery heartbeat red
+        leds set battery off, trigger battery heartbeat red
     else
-        "$ledhost" -q set battery green
+        leds set battery off, set battery green
     fi
-    "$ledhost" -q set status green
 }
 
 while read -r event argument; do
     case $event in
-    '' | '#'*) continue ;;
-    boot) "$ledhost" -q set power green ;;
-    recording) recording=$argument ;;
-    battery) battery=$argument ;;
-    fault) fault=yes ;;
-    clear) fault=no ;;
-    wait) wait_ms "$argument"; continue ;;
-    *) echo "service.sh: unknown event $event" >&2; exit 2 ;;
+    '' | '#'*) ;;
+    boot) leds set power green, set status green, set battery green ;;
+    recording)
+        recording=$argument
+        [ "$fault" = yes ] || show_recording
+        ;;
+    battery)
+        battery=$argument
+        [ "$fault" = yes ] || show_battery
+        ;;
+    fault)
+        fault=yes
+        leds set status red, set recording_top off, set recording_top red, \
+            set battery off, set battery red
+        ;;
+    clear)
+        fault=no
+        leds set status green
+        show_recording
+        show_battery
+        ;;
+    wait) wait_ms "$argument" ;;
+    *)
+        echo "service.sh: unknown event $event" >&2
+        exit 2
+        ;;
     esac
-    show
 done
