@@ -95,6 +95,12 @@ start_pane resize "$run sh -c 'echo one; read x < $work/resized; echo two;
     read x < $work/done'; echo exit \$?"
 if wait_for resize '^one'; then
     tmux -S "$socket" resize-window -t resize -x 50
+    # The board is laid out again on its next frame, which clears the
+    # command's area: only then may the command write on.
+    for _ in $(seq 400); do
+        [ "$(screen resize | grep -c '██')" -eq 15 ] && break
+        sleep 0.05
+    done
     echo >"$work/resized"
     if wait_for resize '^two'; then
         [ "$(screen resize | grep -c '██')" -eq 15 ] || fail "resize: not one lamp a row"
