@@ -15,14 +15,8 @@ if ! command -v tmux >/dev/null; then
     echo "SKIP: tmux is not installed"
     exit 77
 fi
-if [ ! -r /dev/fuse ] || [ ! -w /dev/fuse ]; then
-    echo "SKIP: /dev/fuse is missing or not readable and writable"
-    exit 77
-fi
-if [ "$(id -u)" -ne 0 ] && ! unshare --user --map-current-user --mount true 2>/dev/null; then
-    echo "SKIP: this user may not create user and mount namespaces"
-    exit 77
-fi
+# shellcheck source=skip_without_board.sh
+. "$(dirname "$0")/skip_without_board.sh"
 
 work=$(mktemp -d)
 socket=$work/tmux
