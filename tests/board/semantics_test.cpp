@@ -138,6 +138,26 @@ TEST_F(board_semantics, maximum_is_read_only_even_for_root_and_files_read_as_sys
     EXPECT_EQ(contents(attribute_path("numbers:red", "brightness")), "6\n");
 }
 
+// sysfs makes a file's text at the read from offset 0 and serves the rest
+// of that text to the reads after it: a reader taking a byte at a time (as
+// a shell's "read" does) sees one value, never half of two.
+TEST_F(board_semantics, reads_after_the_first_go_on_in_the_text_it_showed)
+{
+    const std::string brightness = attribute_path("numbers:red", "brightness");
+    ASSERT_EQ(write_file(brightness, "5"), 1);
+    const int fd = open_file(brightness, O_RDONLY);
+    ASSERT_GE(fd, 0);
+    char byte[2] = {};
+    EXPECT_EQ(pread(fd, byte, 1, 0), 1);
+    EXPECT_EQ(byte[0], '5');
+    ASSERT_EQ(write_file(brightness, "42"), 2);
+    EXPECT_EQ(pread(fd, byte, 2, 1), 1);
+    EXPECT_EQ(byte[0], '\n') << "the second byte of \"5\\n\", not of \"42\\n\"";
+    EXPECT_EQ(pread(fd, byte, 2, 0), 2);
+    EXPECT_EQ(std::string(byte, 2), "42") << "a read from 0 shows the value anew";
+    close(fd);
+}
+
 TEST_F(board_semantics, injected_faults_fail_the_operation_they_name)
 {
     struct fault_case {

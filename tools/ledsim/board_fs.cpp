@@ -149,7 +149,7 @@ int board_open(const char *path, struct fuse_file_info *fi)
         return -n.led->faults.open_brightness_errno;
     fi->fh = ++s.last_handle;
     s.open_files[fi->fh] = {static_cast<size_t>(n.led - s.state.leds.data()), n.file,
-                            n.led->generation, n.led->trigger_generation};
+                            n.led->generation, n.led->trigger_generation, {}};
     fi->direct_io = 1;
     return 0;
 }
@@ -167,14 +167,17 @@ int board_read(const char *, char *buffer, size_t size, off_t offset, struct fus
     served_board &s = served();
     const std::lock_guard<std::mutex> hold(s.lock);
     catch_up(s);
-    const open_file &f = s.open_files.at(fi->fh);
+    open_file &f = s.open_files.at(fi->fh);
     const sim_led &led = s.state.leds[f.led];
     if (!still_there(led, f))
         return -ENODEV;
-    std::string text;
-    const int error = read_attribute(s.state, led, f.file, text);
-    if (error)
-        return error;
+    // `trigger` is a binary attribute, whose every read makes its text anew.
+    if (offset == 0 || f.shown.empty() || f.file == attribute::trigger) {
+        const int error = read_attribute(s.state, led, f.file, f.shown);
+        if (error)
+            return error;
+    }
+    const std::string &text = f.shown;
     if (offset < 0 || static_cast<size_t>(offset) >= text.size())
         return 0;
     const size_t count = std::min(size, text.size() - static_cast<size_t>(offset));

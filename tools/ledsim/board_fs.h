@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 struct fuse;
 
@@ -24,6 +25,10 @@ struct open_file {
     attribute file;
     unsigned generation;
     unsigned trigger_generation;
+    // What the read at offset 0 showed: later reads go on in it, as they do
+    // in a sysfs attribute (a seq_file), so that a reader taking a byte at a
+    // time sees one value, not the start of one and the end of the next.
+    std::string shown;
 };
 
 // A board as served: its LEDs, its time and the record of what was written
