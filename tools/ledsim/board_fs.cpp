@@ -148,8 +148,11 @@ int board_open(const char *path, struct fuse_file_info *fi)
     if (n.file == attribute::brightness && n.led->faults.open_brightness_errno)
         return -n.led->faults.open_brightness_errno;
     fi->fh = ++s.last_handle;
-    s.open_files[fi->fh] = {static_cast<size_t>(n.led - s.state.leds.data()), n.file,
-                            n.led->generation, n.led->trigger_generation, {}};
+    s.open_files[fi->fh] = {static_cast<size_t>(n.led - s.state.leds.data()),
+                            n.file,
+                            n.led->generation,
+                            n.led->trigger_generation,
+                            {}};
     fi->direct_io = 1;
     return 0;
 }
