@@ -194,3 +194,31 @@ TEST_F(malformed_board, shipped_boards_and_the_longest_kernel_name_are_well_form
 }
 
 } // namespace
+
+namespace {
+
+// Whatever a file ledsim reads is, it reads a bounded amount of it: an
+// endless one is refused at that size, and what fails to read is named.
+TEST(input_files, endless_or_unreadable_ones_are_refused_by_name)
+{
+    struct input_case {
+        std::vector<std::string> arguments;
+        int status;
+        const char *message;
+    };
+    const std::vector<input_case> cases = {
+        {{"check", "/dev/zero"}, 1, "ledsim: /dev/zero: larger than 256 MiB"},
+        {{"plot", "/dev/zero", "-o", "/dev/null.png"}, 1, "ledsim: /dev/zero: larger than 256 MiB"},
+        {{"diff", "/dev/zero", "/dev/zero"}, 2, "ledsim: /dev/zero: larger than 256 MiB"},
+        {{"check", "/proc/self/mem"}, 1, "ledsim: /proc/self/mem: Input/output error"},
+        {{"check", "/"}, 1, "ledsim: /: Is a directory"},
+    };
+    for (const input_case &c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+        const outcome result = ledsim(c.arguments);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_NE(result.error.find(c.message), std::string::npos) << result.error;
+    }
+}
+
+} // namespace

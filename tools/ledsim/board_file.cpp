@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "board_file.h"
 
+#include "input_file.h"
+
 #include <cstring>
 #include <glib.h>
 #include <memory>
@@ -334,15 +336,12 @@ private:
 
 bool load_board(const char *path, board &b, std::string &problem)
 {
-    char *contents = nullptr;
-    size_t length = 0;
-    GError *error = nullptr;
-    if (!g_file_get_contents(path, &contents, &length, &error)) {
-        problem = error_ptr(error)->message;
+    std::string contents;
+    if (!read_input_file(path, contents, problem))
         return false;
-    }
-    const description text(path, std::string(string_ptr(contents).get(), length));
+    const description text(path, std::move(contents));
 
+    GError *error = nullptr;
     key_file_ptr file(g_key_file_new());
     if (!g_key_file_load_from_data(file.get(), text.text().c_str(), text.text().size(),
                                    G_KEY_FILE_NONE, &error)) {

@@ -2,19 +2,18 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "recording.h"
 
+#include "input_file.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <glib.h>
-#include <sys/stat.h>
 
 namespace {
 
 constexpr const char *MAGIC = "ledsim-recording";
 // Changes of one LED closer than this are one change (see recorder).
 constexpr long long SAME_CHANGE_MS = 2;
-// Far more than hours of blinking; a bigger file is no recording of ours.
-constexpr off_t MAX_RECORDING_BYTES = 256 << 20;
 
 const char *const CHANNELS[] = {"red", "green", "blue"};
 
@@ -48,36 +47,12 @@ bool parse_colour(const std::string &word, uint32_t &colour)
     return true;
 }
 
-std::string colour_text(uint32_t colour)
-{
-    char text[8];
-    snprintf(text, sizeof text, "#%06x", colour);
-    return text;
-}
-
 // Reads the lines of the file, or says why it cannot.
 bool read_lines(const char *path, std::vector<std::string> &lines, std::string &problem)
 {
-    struct stat st;
-    if (stat(path, &st) != 0) {
-        problem = std::string(path) + ": " + strerror(errno);
+    std::string all;
+    if (!read_input_file(path, all, problem))
         return false;
-    }
-    if (!S_ISREG(st.st_mode) || st.st_size > MAX_RECORDING_BYTES) {
-        problem = std::string(path) + ": not a recording (" +
-                  (S_ISREG(st.st_mode) ? "too large" : "not a regular file") + ")";
-        return false;
-    }
-    char *text = nullptr;
-    gsize size = 0;
-    GError *error = nullptr;
-    if (!g_file_get_contents(path, &text, &size, &error)) {
-        problem = std::string(path) + ": " + error->message;
-        g_error_free(error);
-        return false;
-    }
-    const std::string all(text, size);
-    g_free(text);
     size_t start = 0;
     while (start < all.size()) {
         const size_t end = all.find('\n', start);
@@ -94,6 +69,13 @@ bool read_lines(const char *path, std::vector<std::string> &lines, std::string &
 }
 
 } // namespace
+
+std::string colour_hex(uint32_t colour)
+{
+    char text[8];
+    snprintf(text, sizeof text, "#%06x", colour);
+    return text;
+}
 
 bool is_recording(const char *path)
 {
@@ -260,7 +242,7 @@ void recorder::flush(size_t lamp_index)
     const rgb shown = lamp_colour(l, levels_);
     const uint32_t colour = static_cast<uint32_t>(shown.red << 16 | shown.green << 8 | shown.blue);
     if (colour != p.written_colour) {
-        put_line(at + " colour " + colour_text(colour) + (p.by_kernel ? " kernel" : ""));
+        put_line(at + " colour " + colour_hex(colour) + (p.by_kernel ? " kernel" : ""));
         p.written_colour = colour;
     }
 }

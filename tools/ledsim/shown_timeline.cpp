@@ -2,18 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "shown_timeline.h"
 
+#include "input_file.h"
+
 #include <glib.h>
-#include <memory>
 #include <unordered_map>
 
 namespace {
-
-struct string_deleter {
-    void operator()(char *s) const
-    {
-        g_free(s);
-    }
-};
 
 constexpr const char *CAUSES[] = {"board", "write", "kernel"};
 
@@ -67,16 +61,9 @@ std::vector<std::string> words_of(const std::string &line)
 
 bool read_timeline(const char *path, timeline &t, std::string &problem)
 {
-    char *raw = nullptr;
-    size_t length = 0;
-    GError *error = nullptr;
-    if (!g_file_get_contents(path, &raw, &length, &error)) {
-        problem = error->message;
-        g_error_free(error);
+    std::string text;
+    if (!read_input_file(path, text, problem))
         return false;
-    }
-    const std::unique_ptr<char, string_deleter> owned(raw);
-    const std::string text(raw, length);
     std::unordered_map<std::string, size_t> index;
     size_t start = 0;
     for (int number = 1; start < text.size(); ++number) {
