@@ -4,16 +4,8 @@
  * choosing and touches no file: plugin_init informs, with a control
  * character and a byte that is not UTF-8; plugin_set_action warns;
  * plugin_set_trigger reports an error. */
+#include <led_plugin.h>
 #include <syslog.h>
-
-void plugin_init(void);
-void plugin_exit(void);
-int plugin_set_action(int id, int code);
-void plugin_set_trigger(int id, const char *trigger, int code);
-int plugin_set_networkled_mode(int mode);
-void plugin_set_global_brightness(unsigned int brightness);
-unsigned int plugin_get_global_brightness(void);
-void plugin_set_green_powerled_control(void);
 
 void plugin_init(void)
 {

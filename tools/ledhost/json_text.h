@@ -14,5 +14,9 @@ struct g_object_release {
 };
 using json_builder_ptr = std::unique_ptr<JsonBuilder, g_object_release>;
 
+// A builder inside the object of one output record, its "type" member
+// ("call", "panel", "message") set.
+json_builder_ptr json_record(const char *type);
+
 // The builder's document on one line, for one output line per command.
 std::string json_text(JsonBuilder *builder);

@@ -198,11 +198,8 @@ std::string panel_text(const std::vector<led_state> &leds, unsigned global_brigh
 
 std::string panel_json(const std::vector<led_state> &leds, unsigned global_brightness)
 {
-    json_builder_ptr builder(json_builder_new());
+    const json_builder_ptr builder = json_record("panel");
     JsonBuilder *b = builder.get();
-    json_builder_begin_object(b);
-    json_builder_set_member_name(b, "type");
-    json_builder_add_string_value(b, "panel");
     json_builder_set_member_name(b, "global_brightness");
     json_builder_add_int_value(b, global_brightness);
     json_builder_set_member_name(b, "leds");

@@ -53,11 +53,8 @@ void add_message_members(JsonBuilder *b, const log_message &message)
 
 std::string call_json(const output_style &style, const call_report &call)
 {
-    json_builder_ptr builder(json_builder_new());
+    const json_builder_ptr builder = json_record("call");
     JsonBuilder *b = builder.get();
-    json_builder_begin_object(b);
-    json_builder_set_member_name(b, "type");
-    json_builder_add_string_value(b, "call");
     json_builder_set_member_name(b, "call");
     json_builder_add_string_value(b, call.function);
     json_builder_set_member_name(b, "arguments");
@@ -92,11 +89,8 @@ std::string call_json(const output_style &style, const call_report &call)
 // A message of plugin_init or plugin_exit, which have no record of their own.
 std::string message_json(const char *function, const log_message &message)
 {
-    json_builder_ptr builder(json_builder_new());
+    const json_builder_ptr builder = json_record("message");
     JsonBuilder *b = builder.get();
-    json_builder_begin_object(b);
-    json_builder_set_member_name(b, "type");
-    json_builder_add_string_value(b, "message");
     json_builder_set_member_name(b, "call");
     json_builder_add_string_value(b, function);
     add_message_members(b, message);

@@ -91,7 +91,7 @@ int run_command(int argc, char **argv)
             options.record_path = argv[++i];
         else if (strncmp(argv[i], "--record=", 9) == 0)
             options.record_path = argv[i] + 9;
-        else if (strcmp(argv[i], "--trace") == 0)
+        else if (strcmp(argv[i], "--trace") == 0 || strcmp(argv[i], "--record") == 0)
             return usage_error("missing argument for", argv[i]);
         else if (argv[i][0] == '-')
             return usage_error("unknown option", argv[i]);

@@ -107,10 +107,8 @@ const char *colour_name(uint32_t colour)
 
 std::string colour_text(uint32_t colour)
 {
-    char text[32];
     const char *name = colour_name(colour);
-    snprintf(text, sizeof text, name ? "#%06x (%s)" : "#%06x", colour, name);
-    return text;
+    return colour_hex(colour) + (name ? std::string(" (") + name + ")" : "");
 }
 
 std::string seconds(long long ms)
