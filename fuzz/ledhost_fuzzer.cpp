@@ -5,7 +5,7 @@
 // plug-in may be given, and a message is short, valid UTF-8 and shows no
 // control character.
 #include "command.h"
-#include "text_escape.h"
+#include "common/text_escape.h"
 
 #include <cstdint>
 #include <cstdio>

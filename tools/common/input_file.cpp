@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
-#include "input_file.h"
+#include "common/input_file.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
-#include "lamp.h"
+#include "common/lamp.h"
 
 #include <unordered_map>
 

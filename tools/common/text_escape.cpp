@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
-#include "text_escape.h"
+#include "common/text_escape.h"
 
 #include <glib.h>
 

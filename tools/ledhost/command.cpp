@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "command.h"
 
-#include "text_escape.h"
+#include "common/text_escape.h"
 
 #include <charconv>
 #include <climits>

@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 // ledhost: a host LED service to drive the LED plug-in by hand or by script.
 #include "command.h"
+#include "common/text_escape.h"
 #include "plugin.h"
 #include "run.h"
 #include "script_file.h"
-#include "text_escape.h"
 
 #include <cstdio>
 #include <cstdlib>

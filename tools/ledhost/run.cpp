@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "run.h"
 
+#include "common/text_escape.h"
 #include "json_text.h"
 #include "log_capture.h"
 #include "panel.h"
-#include "text_escape.h"
 
 #include <chrono>
 #include <cstdio>

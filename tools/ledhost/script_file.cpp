@@ -3,7 +3,7 @@
 #include "script_file.h"
 
 #include "command.h"
-#include "text_escape.h"
+#include "common/text_escape.h"
 
 #include <cerrno>
 #include <climits>

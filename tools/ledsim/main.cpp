@@ -2,12 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 // ledsim: a simulated LED board. Serves the kernel's LED class from a
 // board description, so that a host and the plug-in run without hardware.
-#include "board_file.h"
-#include "control.h"
-#include "plot.h"
-#include "recording.h"
-#include "run.h"
-#include "timeline_diff.h"
+#include "model/board_file.h"
+#include "server/control.h"
+#include "server/run.h"
+#include "timeline/recording.h"
+#include "timeline/recording_diff.h"
+#include "view/plot.h"
 
 #include <algorithm>
 #include <cstdio>

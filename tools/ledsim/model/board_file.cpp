@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
-#include "board_file.h"
+#include "model/board_file.h"
 
-#include "input_file.h"
+#include "common/input_file.h"
 
 #include <cstring>
 #include <glib.h>

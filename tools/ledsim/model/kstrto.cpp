@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
-#include "kernel_numbers.h"
+#include "model/kstrto.h"
 
 #include <cerrno>
 #include <climits>

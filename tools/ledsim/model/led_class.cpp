@@ -2,11 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 // The LED class device (led-class.c): its files, and the time that the
 // triggers run in.
-#include "board.h"
+#include "model/led_class.h"
 
-#include "kernel_numbers.h"
-#include "led_core.h"
-#include "led_triggers.h"
+#include "model/kstrto.h"
+#include "model/led_core.h"
+#include "model/led_triggers.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
-#include "led_core.h"
+#include "model/led_core.h"
 
 namespace {
 

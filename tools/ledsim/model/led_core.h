@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #pragma once
 
-#include "board.h"
+#include "model/led_class.h"
 
 // The kernel's LED core (led-core.c): setting the brightness, and the
 // software blink that the timer, oneshot and device triggers run on.

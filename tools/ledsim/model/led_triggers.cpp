@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
-#include "led_triggers.h"
+#include "model/led_triggers.h"
 
-#include "led_core.h"
+#include "model/led_core.h"
 
 #include <algorithm>
 

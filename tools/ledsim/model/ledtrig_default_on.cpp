@@ -3,8 +3,8 @@
 // "default-on" (ledtrig-default-on.c) lights the LED fully, and device
 // triggers (any other name a board declares) hold it dark until activity
 // is signalled (led_trigger_blink_oneshot).
-#include "led_core.h"
-#include "led_triggers.h"
+#include "model/led_core.h"
+#include "model/led_triggers.h"
 
 namespace {
 

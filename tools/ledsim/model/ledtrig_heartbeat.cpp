@@ -3,9 +3,9 @@
 // "heartbeat" (ledtrig-heartbeat.c): two short flashes and a pause, over a
 // period the kernel derives from the load average; here the period of an
 // idle machine (1.26 s).
-#include "kernel_numbers.h"
-#include "led_core.h"
-#include "led_triggers.h"
+#include "model/kstrto.h"
+#include "model/led_core.h"
+#include "model/led_triggers.h"
 
 namespace {
 

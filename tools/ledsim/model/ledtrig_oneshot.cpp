@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 // "oneshot" (ledtrig-oneshot.c): each write to shot blinks the LED once,
 // delay_on lit and delay_off dark (inverted: dark, then lit).
-#include "kernel_numbers.h"
-#include "led_core.h"
-#include "led_triggers.h"
+#include "model/kstrto.h"
+#include "model/led_core.h"
+#include "model/led_triggers.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // "pattern" (ledtrig-pattern.c): steps through "BRIGHTNESS MS" pairs, a
 // step where two neighbours are equal, a ramp (updated every 50 ms) where
 // they differ; repeat times (-1: for ever).
-#include "kernel_numbers.h"
-#include "led_core.h"
-#include "led_triggers.h"
+#include "model/kstrto.h"
+#include "model/led_core.h"
+#include "model/led_triggers.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 // "timer" (ledtrig-timer.c): blinks on the core's software blink, with
 // delay_on and delay_off in milliseconds.
-#include "kernel_numbers.h"
-#include "led_core.h"
-#include "led_triggers.h"
+#include "model/kstrto.h"
+#include "model/led_core.h"
+#include "model/led_triggers.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #define FUSE_USE_VERSION 35
-#include "board_fs.h"
+#include "server/board_fs.h"
 
-#include "timeline.h"
+#include "server/trigger_timers.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #pragma once
 
-#include "board.h"
-#include "board_clock.h"
-#include "recording.h"
-#include "trace.h"
+#include "model/led_class.h"
+#include "server/board_clock.h"
+#include "timeline/recording.h"
+#include "timeline/trace_writer.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
-#include "control.h"
+#include "server/control.h"
 
-#include "led_triggers.h"
-#include "timeline.h"
+#include "model/led_triggers.h"
+#include "server/trigger_timers.h"
 
 #include <cerrno>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #pragma once
 
-#include "board_fs.h"
+#include "server/board_fs.h"
 
 #include <string>
 

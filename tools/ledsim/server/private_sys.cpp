@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
-#include "private_sys.h"
+#include "server/private_sys.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #define FUSE_USE_VERSION 35
-#include "run.h"
+#include "server/run.h"
 
-#include "board_file.h"
-#include "board_fs.h"
-#include "command.h"
-#include "control.h"
-#include "live_view.h"
-#include "private_sys.h"
-#include "timeline.h"
+#include "model/board_file.h"
+#include "server/board_fs.h"
+#include "server/control.h"
+#include "server/private_sys.h"
+#include "server/sandboxed_command.h"
+#include "server/trigger_timers.h"
+#include "view/live_view.h"
 
 #include <cerrno>
 #include <csignal>

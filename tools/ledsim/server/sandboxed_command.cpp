@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
-#include "command.h"
+#include "server/sandboxed_command.h"
 
-#include "private_sys.h"
+#include "server/private_sys.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
-#include "timeline.h"
+#include "server/trigger_timers.h"
 
 void note_shown(served_board &s, const sim_led &led, change_cause cause)
 {

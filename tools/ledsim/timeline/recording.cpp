@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
-#include "recording.h"
+#include "timeline/recording.h"
 
-#include "input_file.h"
+#include "common/input_file.h"
 
 #include <cerrno>
 #include <climits>

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #pragma once
 
-#include "lamp.h"
+#include "common/lamp.h"
 
 #include <cstdint>
 #include <cstdio>

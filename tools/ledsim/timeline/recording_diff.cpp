@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
-#include "timeline_diff.h"
+#include "timeline/recording_diff.h"
 
 #include <algorithm>
 #include <cstdlib>

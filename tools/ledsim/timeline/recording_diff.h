@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #pragma once
 
-#include "recording.h"
+#include "timeline/recording.h"
 
 #include <string>
 #include <vector>

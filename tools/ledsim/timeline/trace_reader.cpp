@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
-#include "shown_timeline.h"
+#include "timeline/trace_reader.h"
 
-#include "input_file.h"
+#include "common/input_file.h"
 
 #include <glib.h>
 #include <unordered_map>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
-#include "trace.h"
+#include "timeline/trace_writer.h"
 
 #include <cerrno>
 #include <cstring>

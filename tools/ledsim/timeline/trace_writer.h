@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #pragma once
 
-#include "board.h"
+#include "model/led_class.h"
 
 #include <cstdio>
 #include <map>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
-#include "live_view.h"
+#include "view/live_view.h"
 
-#include "board_fs.h"
+#include "server/board_fs.h"
 
 #include <algorithm>
 #include <cerrno>

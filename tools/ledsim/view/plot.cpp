@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
-#include "plot.h"
+#include "view/plot.h"
 
-#include "lamp.h"
-#include "recording.h"
-#include "shown_timeline.h"
+#include "common/lamp.h"
+#include "timeline/recording.h"
+#include "timeline/trace_reader.h"
 
 #include <cairo-svg.h>
 #include <cairo.h>
