@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #pragma once
 
-#include "server/board_fs.h"
+#include "server/served_board.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "view/live_view.h"
 
-#include "server/board_fs.h"
+#include "server/served_board.h"
 
 #include <algorithm>
 #include <cerrno>

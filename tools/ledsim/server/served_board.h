@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
+#pragma once
+
+#include "model/led_class.h"
+#include "server/board_clock.h"
+#include "timeline/recording.h"
+#include "timeline/trace_writer.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+// A file the command holds open. It remembers the LED's generations, so
+// that it fails once the LED it was opened on is gone, or the trigger that
+// made the file.
+struct open_file {
+    size_t led;
+    attribute file;
+    unsigned generation;
+    unsigned trigger_generation;
+    // What the read at offset 0 showed: later reads go on in it, as they do
+    // in a sysfs attribute (a seq_file), so that a reader taking a byte at a
+    // time sees one value, not the start of one and the end of the next.
+    std::string shown;
+};
+
+// A board as served: its LEDs, its time and the record of what was written
+// to them and what they showed.
+struct served_board {
+    board state;
+    trace writes;
+    std::unique_ptr<recorder> recording; // with --record
+    board_clock clock;
+    time_t started = time(nullptr); // the files' times, as sysfs gives its creation
+    // Guards everything above: the file system, the control channel, the
+    // trigger timers and any view take it to read or change the board.
+    std::mutex lock;
+    // Signalled, under `lock`, whenever a trigger timer may have been set.
+    std::condition_variable timers_changed;
+    // The open files by their FUSE handles (also under `lock`).
+    std::map<uint64_t, open_file> open_files;
+    uint64_t last_handle = 0;
+};
