@@ -101,8 +101,8 @@ void on_child_exit(GPid, int wait_status, gpointer data)
     g_main_loop_quit(s.loop);
 }
 
-// A terminal's Ctrl-C reaches the command itself; other requests to stop
-// are passed on to it, and the board stays up until it has ended.
+// Requests to stop are passed on to the command, and the board stays up
+// until it has ended.
 gboolean on_stop_signal(gpointer data)
 {
     const pid_t child = static_cast<session *>(data)->child;
@@ -123,9 +123,25 @@ gboolean on_window_change(gpointer data)
     return G_SOURCE_CONTINUE;
 }
 
-gboolean on_interrupt(gpointer)
+volatile sig_atomic_t interrupted_child = -1;
+
+// SIGINT is passed on as itself, so that the command ends as interrupted;
+// a terminal's Ctrl-C reaches the command directly, so only one a process
+// sent is passed on. Only GLib's handlers tell no sender: this one is
+// installed by hand.
+void on_interrupt(int, siginfo_t *info, void *)
 {
-    return G_SOURCE_CONTINUE;
+    if (info->si_code <= 0 && interrupted_child > 0)
+        kill(static_cast<pid_t>(interrupted_child), SIGINT);
+}
+
+void pass_interrupts_on()
+{
+    struct sigaction action = {};
+    action.sa_sigaction = on_interrupt;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
 }
 
 void serve_until_command_ends(session &s, char **command)
@@ -137,16 +153,17 @@ void serve_until_command_ends(session &s, char **command)
         g_unix_fd_add(s.control.fd(), G_IO_IN, on_control_request, &s),
         g_unix_signal_add(SIGTERM, on_stop_signal, &s),
         g_unix_signal_add(SIGHUP, on_stop_signal, &s),
-        g_unix_signal_add(SIGINT, on_interrupt, &s),
     };
+    pass_interrupts_on();
     std::vector<guint> view_watches;
     if (s.view) {
         s.view->start();
         view_watches = {g_timeout_add(VIEW_FRAME_MS, on_view_frame, &s),
                         g_unix_signal_add(SIGWINCH, on_window_change, &s)};
     }
-    g_setenv(CONTROL_VARIABLE, s.control.address().c_str(), TRUE);
+    g_setenv(CONTROL_VARIABLE, s.control.variable().c_str(), TRUE);
     s.child = start_command(command, s.child_alive_fd);
+    interrupted_child = s.child;
     if (s.child < 0) {
         fail(std::string("cannot start the command: ") + strerror(errno));
     } else {
