@@ -140,6 +140,11 @@ TEST_F(malformed_board, is_refused_with_line_and_problem_before_running_anything
          ":2: [board] trigger “timer” is listed twice"},
         {"[board]\nleds=a:red\n[a:red]\n", ":2: [board] unknown key “leds”"},
         {"[a/red]\n", ":1: [a/red] “a/red” is not a kernel LED name"},
+        // Legal in the kernel, but no trace, recording or request could name it.
+        {"[a:red]\n[my led:red]\n", ":2: [my led:red] “my led:red” holds a space, which "
+                                    "ledsim's traces, recordings and requests cannot carry"},
+        {"[a:red]\n[ b:red]\n", ":2: [ b:red] “ b:red” holds a space, which "
+                                "ledsim's traces, recordings and requests cannot carry"},
         {"[a:red]\nmax_brightness=1\n[b:red]\n[a:red]\nmax_brightness=2\n",
          ":4: [a:red] is described twice, at lines 1 and 4"},
         {"[board]\n[a:red]\n [board] \ntriggers=timer\n",
