@@ -52,6 +52,28 @@ std::string board_unavailable()
     return "";
 }
 
+// The verbs that print: output that cannot be written fails them.
+TEST(standard_output, that_cannot_be_written_fails_the_verb_with_a_message)
+{
+    const std::vector<std::string> verbs[] = {{"check", DEMO_BOARD}, {"--help"}, {"--version"}};
+    for (const std::vector<std::string> &verb : verbs) {
+        SCOPED_TRACE(verb[0]);
+        std::vector<const char *> argv = {"sh", "-c", "exec \"$0\" \"$@\" > /dev/full",
+                                          LEDSIM_PATH};
+        for (const std::string &word : verb)
+            argv.push_back(word.c_str());
+        argv.push_back(nullptr);
+        char *error = nullptr;
+        int wait_status = 0;
+        ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<char **>(argv.data()), nullptr,
+                                 G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error,
+                                 &wait_status, nullptr));
+        EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 1) << wait_status;
+        EXPECT_STREQ(error, "ledsim: cannot write standard output: No space left on device\n");
+        g_free(error);
+    }
+}
+
 TEST(run_on_board, passes_on_the_command_status)
 {
     const std::string unavailable = board_unavailable();

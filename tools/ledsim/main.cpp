@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 // ledsim: a simulated LED board. Serves the kernel's LED class from a
 // board description, so that a host and the plug-in run without hardware.
+#include "common/standard_output.h"
 #include "model/board_file.h"
 #include "server/control.h"
 #include "server/run.h"
@@ -11,9 +12,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <glib.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -205,10 +208,19 @@ int diff_command(int argc, char **argv)
     return report.empty() ? 0 : 1;
 }
 
+// What a verb printed must have been written; _exit, as exit() must not be
+// called again here.
+void check_standard_output()
+{
+    if (!close_standard_output("ledsim"))
+        _exit(EXIT_FAILURE);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    atexit(check_standard_output);
     if (argc < 2)
         return usage_error();
     const char *verb = argv[1];
