@@ -193,6 +193,56 @@ TEST_F(malformed_board, is_refused_with_line_and_problem_before_running_anything
     }
 }
 
+// Output paths that would lose data are refused before the command runs
+// or any file is written.
+TEST_F(malformed_board, output_paths_that_would_lose_data_are_refused_before_the_run)
+{
+    const std::string board = path("board.ini");
+    const std::string description = "[a:red]\nmax_brightness=1\n";
+    ASSERT_TRUE(g_file_set_contents(board.c_str(), description.c_str(), -1, nullptr));
+    const std::string out = path("out");
+    const std::string marker = path("command-ran");
+    char *directory = g_path_get_basename(path("").c_str());
+    const std::string board_by_way_of_parent = path("../") + directory + "/board.ini";
+    g_free(directory);
+    struct path_case {
+        std::vector<std::string> options;
+        int status;
+        std::string error; // after "ledsim: ", its first line
+    } cases[] = {
+        {{"--trace", out, "--record", out},
+         125,
+         "--trace and --record name one file, " + out + ": each needs its own"},
+        {{"--trace", out, "--record=" + path("./out")},
+         125,
+         "--trace and --record name one file, " + path("./out") + ": each needs its own"},
+        {{"--record", board}, 125, "--record " + board + " is the board's own description"},
+        {{"--trace=" + board_by_way_of_parent},
+         125,
+         "--trace " + board_by_way_of_parent + " is the board's own description"},
+        {{"--record", ""}, 2, "empty file name for \"--record\""},
+        {{"--record="}, 2, "empty file name for \"--record\""},
+        {{"--trace="}, 2, "empty file name for \"--trace\""},
+        {{"--record", out, "--record", path("other")}, 2, "only one file for \"--record\""},
+        {{"--trace", out, "--trace=" + out}, 2, "only one file for \"--trace\""},
+    };
+    for (const path_case &c : cases) {
+        SCOPED_TRACE(c.error);
+        std::vector<std::string> arguments{"run"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert(arguments.end(), {board, "--", "touch", marker});
+        const outcome run = ledsim(arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.error.substr(0, run.error.find('\n')), "ledsim: " + c.error);
+        EXPECT_FALSE(g_file_test(marker.c_str(), G_FILE_TEST_EXISTS));
+        EXPECT_FALSE(g_file_test(out.c_str(), G_FILE_TEST_EXISTS));
+        char *kept = nullptr;
+        ASSERT_TRUE(g_file_get_contents(board.c_str(), &kept, nullptr, nullptr));
+        EXPECT_EQ(kept, description);
+        g_free(kept);
+    }
+}
+
 // Finding the line once took time quadratic in the file's length: 40,000
 // lines ran for minutes, far beyond this test's timeout.
 TEST_F(malformed_board, error_at_the_end_of_a_large_file_names_its_line)
