@@ -93,15 +93,17 @@ try_escape() { # WHO RUN-AS...
         status=0
         reached=$(eval "\"\$@\" \"\$ledsim\" run \"\$board\" -- sh -c 'echo ran >&2' $redirect" 2>&1) ||
             status=$?
-        [ "$status" -eq 125 ] && [ "$reached" = "ledsim: the command's standard $expected, which leads out of the board" ] ||
+        if [ "$status" -ne 125 ] ||
+            [ "$reached" != "ledsim: the command's standard $expected, which leads out of the board" ]; then
             fail "$who: with $redirect: status $status, $reached"
+        fi
     done <<'CASES'
 </sys|input is a directory
 </|input is a directory
-</sys/kernel/mm/transparent_hugepage/enabled|input is a file of the machine's sysfs
+</sys/kernel/uevent_seqnum|input is a file of the machine's sysfs
 </proc/self/status|input is a file of the machine's /proc
 1</sys|output is a directory
-1<>/sys/kernel/mm/transparent_hugepage/enabled|output is a file of the machine's sysfs
+1</sys/kernel/uevent_seqnum|output is a file of the machine's sysfs
 CASES
 }
 if [ "$(id -u)" -eq 0 ]; then
@@ -140,10 +142,10 @@ try_control() { # WHO VARIABLE RUN-AS...
     [ "$answer" = "$refused" ] || fail "$who's unplug: $answer"
 }
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
-    as_nobody="setpriv --reuid=nobody --regid=nogroup --clear-groups"
-    try_control "another user without the key" "$address 0" $as_nobody
+    as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    try_control "another user without the key" "$address 0" "${as_nobody[@]}"
     try_control "another user with a guessed key" "$address 00000000000000000000000000000000" \
-        $as_nobody
+        "${as_nobody[@]}"
 fi
 # The other run's command has a key of its own, but not this board's.
 other=$("$ledsim" run "$board" -- sh -c \
