@@ -113,6 +113,7 @@ if [ "$(id -u)" -eq 0 ]; then
             unshare --user --map-current-user --mount true 2>/dev/null &&
         setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$ledsim" -a -r "$board"; then
         try_escape nobody setpriv --reuid=nobody --regid=nogroup --clear-groups
+        as_nobody=yes
     else
         echo "note: the user nobody cannot run ledsim here; tried as root alone"
     fi
@@ -121,18 +122,10 @@ else
     echo "note: not run as root; the escape was tried as $(id -un) alone"
 fi
 
-# Another user, and the command of another run of this user, find the
-# control socket in /proc/net/unix and try it with no key or their own.
-mkfifo "$work/checked"
-"$ledsim" run "$board" -- sh -c "echo \"\$LEDSIM_CONTROL\" > '$work/owner'
-    read x < '$work/checked'; ls -d /sys/class/leds/power:red" >"$work/after" 2>&1 &
-owner=$!
-for _ in $(seq 400); do
-    [ -s "$work/owner" ] && break
-    sleep 0.05
-done
-address=$(cut -d' ' -f1 "$work/owner")
-grep -q "$address" /proc/net/unix || fail "the control socket $address is not listed"
+# Other users, and the command of another run of the owner, find the
+# control socket in /proc/net/unix and try it with no key, a guessed one or
+# their own. Other users, as root: root, nobody and a uid no one has, each
+# but the owner (a board run as nobody once answered root and uid 4242).
 refused="ledsim: this board answers its own run alone"
 try_control() { # WHO VARIABLE RUN-AS...
     local who=$1 variable=$2 answer
@@ -141,23 +134,49 @@ try_control() { # WHO VARIABLE RUN-AS...
         fail "$who unplugged the board's LED"
     [ "$answer" = "$refused" ] || fail "$who's unplug: $answer"
 }
-if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
-    as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-    try_control "another user without the key" "$address 0" "${as_nobody[@]}"
-    try_control "another user with a guessed key" "$address 00000000000000000000000000000000" \
-        "${as_nobody[@]}"
-fi
-# The other run's command has a key of its own, but not this board's.
-other=$("$ledsim" run "$board" -- sh -c \
-    "LEDSIM_CONTROL=\"$address \${LEDSIM_CONTROL#* }\" '$ledsim' unplug power 2>&1
-     LEDSIM_CONTROL='$address' '$ledsim' unplug power 2>&1") || true
-[ "$other" = "$refused
+others_try_the_board() { # OWNER RUN-AS...
+    local owner=$1 here="$work/$1" address other pid
+    shift
+    mkdir -m 777 "$here"
+    mkfifo -m 666 "$here/checked"
+    "$@" "$ledsim" run "$board" -- sh -c "echo \"\$LEDSIM_CONTROL\" > '$here/owner'
+        read x < '$here/checked'; ls -d /sys/class/leds/power:red" >"$here/after" 2>&1 &
+    pid=$!
+    for _ in $(seq 400); do
+        [ -s "$here/owner" ] && break
+        sleep 0.05
+    done
+    address=$(cut -d' ' -f1 "$here/owner")
+    grep -q "$address" /proc/net/unix || fail "$owner's control socket $address is not listed"
+    if [ "$(id -u)" -eq 0 ]; then
+        for stranger in root:0 nobody:65534 unknown:4242; do
+            [ "${stranger%%:*}" = "$owner" ] && continue
+            for key in 0 00000000000000000000000000000000; do
+                try_control "${stranger%%:*} on $owner's board with key $key" "$address $key" \
+                    setpriv --reuid="${stranger#*:}" --regid="${stranger#*:}" --clear-groups
+            done
+        done
+    fi
+    # The other run's command has a key of its own, but not this board's.
+    other=$("$@" "$ledsim" run "$board" -- sh -c \
+        "LEDSIM_CONTROL=\"$address \${LEDSIM_CONTROL#* }\" '$ledsim' unplug power 2>&1
+         LEDSIM_CONTROL='$address' '$ledsim' unplug power 2>&1") || true
+    [ "$other" = "$refused
 ledsim: LEDSIM_CONTROL is not the address and key of a board" ] ||
-    fail "another run's unplug: $other"
-echo >"$work/checked"
-wait "$owner" || fail "the owner's run failed: $(cat "$work/after")"
-[ "$(cat "$work/after")" = /sys/class/leds/power:red ] ||
-    fail "after the others' unplug: $(cat "$work/after")"
+        fail "another run of $owner: $other"
+    echo >"$here/checked"
+    wait "$pid" || fail "$owner's run failed: $(cat "$here/after")"
+    [ "$(cat "$here/after")" = /sys/class/leds/power:red ] ||
+        fail "after the others' unplug on $owner's board: $(cat "$here/after")"
+}
+if [ "$(id -u)" -eq 0 ]; then
+    others_try_the_board root
+    if [ -n "${as_nobody:-}" ]; then
+        others_try_the_board nobody setpriv --reuid=nobody --regid=nogroup --clear-groups
+    fi
+else
+    others_try_the_board "$(id -un)"
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "ok: killed, broken out of and unplugged by strangers, the board holds"
