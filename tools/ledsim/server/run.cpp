@@ -126,10 +126,10 @@ gboolean on_window_change(gpointer data)
 
 volatile sig_atomic_t interrupted_child = -1;
 
-// SIGINT is passed on as itself, so that the command ends as interrupted;
-// a terminal's Ctrl-C reaches the command directly, so only one a process
-// sent is passed on. Only GLib's handlers tell no sender: this one is
-// installed by hand.
+// SIGINT is passed on as itself, so that the command ends as interrupted.
+// A terminal's Ctrl-C reaches the command directly, so only one a process
+// sent (kill, timeout -s INT) is passed on; GLib's signal sources do not
+// tell the sender, so this handler is installed by hand.
 void on_interrupt(int, siginfo_t *info, void *)
 {
     if (info->si_code <= 0 && interrupted_child > 0)
