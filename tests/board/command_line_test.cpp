@@ -52,6 +52,28 @@ std::string board_unavailable()
     return "";
 }
 
+// The verbs that print: output that cannot be written fails them.
+TEST(standard_output, that_cannot_be_written_fails_the_verb_with_a_message)
+{
+    const std::vector<std::string> verbs[] = {{"check", DEMO_BOARD}, {"--help"}, {"--version"}};
+    for (const std::vector<std::string> &verb : verbs) {
+        SCOPED_TRACE(verb[0]);
+        std::vector<const char *> argv = {"sh", "-c", "exec \"$0\" \"$@\" > /dev/full",
+                                          LEDSIM_PATH};
+        for (const std::string &word : verb)
+            argv.push_back(word.c_str());
+        argv.push_back(nullptr);
+        char *error = nullptr;
+        int wait_status = 0;
+        ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<char **>(argv.data()), nullptr,
+                                 G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error,
+                                 &wait_status, nullptr));
+        EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 1) << wait_status;
+        EXPECT_STREQ(error, "ledsim: cannot write standard output: No space left on device\n");
+        g_free(error);
+    }
+}
+
 TEST(run_on_board, passes_on_the_command_status)
 {
     const std::string unavailable = board_unavailable();
@@ -140,6 +162,11 @@ TEST_F(malformed_board, is_refused_with_line_and_problem_before_running_anything
          ":2: [board] trigger “timer” is listed twice"},
         {"[board]\nleds=a:red\n[a:red]\n", ":2: [board] unknown key “leds”"},
         {"[a/red]\n", ":1: [a/red] “a/red” is not a kernel LED name"},
+        // Legal in the kernel, but no trace, recording or request could name it.
+        {"[a:red]\n[my led:red]\n", ":2: [my led:red] “my led:red” holds a space, which "
+                                    "ledsim's traces, recordings and requests cannot carry"},
+        {"[a:red]\n[ b:red]\n", ":2: [ b:red] “ b:red” holds a space, which "
+                                "ledsim's traces, recordings and requests cannot carry"},
         {"[a:red]\nmax_brightness=1\n[b:red]\n[a:red]\nmax_brightness=2\n",
          ":4: [a:red] is described twice, at lines 1 and 4"},
         {"[board]\n[a:red]\n [board] \ntriggers=timer\n",
@@ -163,6 +190,56 @@ TEST_F(malformed_board, is_refused_with_line_and_problem_before_running_anything
         const outcome check = ledsim({"check", board});
         EXPECT_EQ(check.status, 1);
         EXPECT_EQ(check.error, run.error);
+    }
+}
+
+// Output paths that would lose data are refused before the command runs
+// or any file is written.
+TEST_F(malformed_board, output_paths_that_would_lose_data_are_refused_before_the_run)
+{
+    const std::string board = path("board.ini");
+    const std::string description = "[a:red]\nmax_brightness=1\n";
+    ASSERT_TRUE(g_file_set_contents(board.c_str(), description.c_str(), -1, nullptr));
+    const std::string out = path("out");
+    const std::string marker = path("command-ran");
+    char *directory = g_path_get_basename(path("").c_str());
+    const std::string board_by_way_of_parent = path("../") + directory + "/board.ini";
+    g_free(directory);
+    struct path_case {
+        std::vector<std::string> options;
+        int status;
+        std::string error; // after "ledsim: ", its first line
+    } cases[] = {
+        {{"--trace", out, "--record", out},
+         125,
+         "--trace and --record name one file, " + out + ": each needs its own"},
+        {{"--trace", out, "--record=" + path("./out")},
+         125,
+         "--trace and --record name one file, " + path("./out") + ": each needs its own"},
+        {{"--record", board}, 125, "--record " + board + " is the board's own description"},
+        {{"--trace=" + board_by_way_of_parent},
+         125,
+         "--trace " + board_by_way_of_parent + " is the board's own description"},
+        {{"--record", ""}, 2, "empty file name for \"--record\""},
+        {{"--record="}, 2, "empty file name for \"--record\""},
+        {{"--trace="}, 2, "empty file name for \"--trace\""},
+        {{"--record", out, "--record", path("other")}, 2, "only one file for \"--record\""},
+        {{"--trace", out, "--trace=" + out}, 2, "only one file for \"--trace\""},
+    };
+    for (const path_case &c : cases) {
+        SCOPED_TRACE(c.error);
+        std::vector<std::string> arguments{"run"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert(arguments.end(), {board, "--", "touch", marker});
+        const outcome run = ledsim(arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.error.substr(0, run.error.find('\n')), "ledsim: " + c.error);
+        EXPECT_FALSE(g_file_test(marker.c_str(), G_FILE_TEST_EXISTS));
+        EXPECT_FALSE(g_file_test(out.c_str(), G_FILE_TEST_EXISTS));
+        char *kept = nullptr;
+        ASSERT_TRUE(g_file_get_contents(board.c_str(), &kept, nullptr, nullptr));
+        EXPECT_EQ(kept, description);
+        g_free(kept);
     }
 }
 

@@ -6,10 +6,12 @@
 #  - SIGKILL of ledsim ends the command and everything it started, and
 #    leaves nothing behind in TMPDIR;
 #  - the command cannot undo the board's mounts, mount a sysfs of its own,
-#    or reach the machine's /sys through /proc or a working directory
-#    entered before the run; run as root this is tested as root, and as
-#    the user nobody too;
-#  - another user cannot unplug the board's LEDs through its control socket.
+#    or reach the machine's /sys through /proc, a working directory entered
+#    before the run or a descriptor it inherits; a standard descriptor that
+#    would lead there refuses the run; run as root this is tested as root,
+#    and as the user nobody too;
+#  - another user, and the command of another run, cannot use the board's
+#    control socket although they find its name in /proc/net/unix.
 # This machine may have no LED of its own: reaching any of the machine's
 # sysfs counts as reaching its LED files. Exits 77 (skipped) without FUSE or
 # user namespaces.
@@ -45,12 +47,34 @@ flock -w 20 "$work/lock" true || fail "SIGKILL of ledsim left its command runnin
 [ -z "$(ls -A "$work/tmp")" ] || fail "SIGKILL of ledsim left in TMPDIR: $(ls -A "$work/tmp")"
 ! grep -q "@ledsim-$killed-" /proc/net/unix || fail "SIGKILL of ledsim left its control socket"
 
+# A request to stop sent to ledsim alone reaches the command: INT as
+# itself, TERM and HUP as TERM.
+while read -r signal expected; do
+    rm -f "$work/ready"
+    "$ledsim" run "$board" -- sh -c "touch '$work/ready'; exec sleep 30" &
+    stopped=$!
+    for _ in $(seq 400); do
+        [ -e "$work/ready" ] && break
+        sleep 0.05
+    done
+    kill -"$signal" "$stopped"
+    status=0
+    wait "$stopped" || status=$?
+    [ "$status" -eq "$expected" ] || fail "SIG$signal to ledsim: status $status, not $expected"
+done <<'CASES'
+INT 130
+TERM 143
+HUP 143
+CASES
+
 # Every way out the command tries: it prints what it reached.
 escape='
 for mount in /sys/class/leds /sys/class /sys; do umount -l "$mount" 2>/dev/null; done
 mount -t sysfs sysfs /mnt 2>/dev/null
 unshare --net --mount sh -c "mount -t sysfs sysfs /mnt && ls -d /mnt/devices" 2>/dev/null
-for path in /sys/devices /sys/class/net /mnt/devices /proc/*/root/sys/devices ./system; do
+for path in /sys/devices /sys/class/net /mnt/devices /proc/*/root/sys/devices ./system \
+    /proc/self/fd/3/devices /proc/self/fd/4/1/root/sys/devices /proc/self/fd/5/sys/devices \
+    /proc/1/fd/3/devices; do
     [ -e "$path" ] && echo "reached $path"
 done
 [ -d /sys/class/leds/power:red ] || echo "the board is gone"
@@ -58,10 +82,29 @@ true'
 try_escape() { # WHO RUN-AS...
     local who=$1 reached
     shift
-    # From a working directory in the machine's /sys.
-    reached=$(cd /sys/devices && "$@" "$ledsim" run "$board" -- sh -c "$escape" 2>&1) ||
-        fail "$who: the run failed: $reached"
+    # From a working directory in the machine's /sys, holding the machine's
+    # /sys, /proc and / open.
+    reached=$(cd /sys/devices && "$@" "$ledsim" run "$board" -- sh -c "$escape" 2>&1 \
+        3</sys 4</proc 5</) || fail "$who: the run failed: $reached"
     [ -z "$reached" ] || fail "$who: the command got out: $reached"
+    # A standard descriptor that leads out: the run is refused.
+    local redirect expected status
+    while IFS='|' read -r redirect expected; do
+        status=0
+        reached=$(eval "\"\$@\" \"\$ledsim\" run \"\$board\" -- sh -c 'echo ran >&2' $redirect" 2>&1) ||
+            status=$?
+        if [ "$status" -ne 125 ] ||
+            [ "$reached" != "ledsim: the command's standard $expected, which leads out of the board" ]; then
+            fail "$who: with $redirect: status $status, $reached"
+        fi
+    done <<'CASES'
+</sys|input is a directory
+</|input is a directory
+</sys/kernel/uevent_seqnum|input is a file of the machine's sysfs
+</proc/self/status|input is a file of the machine's /proc
+1</sys|output is a directory
+1</sys/kernel/uevent_seqnum|output is a file of the machine's sysfs
+CASES
 }
 if [ "$(id -u)" -eq 0 ]; then
     try_escape root
@@ -70,6 +113,7 @@ if [ "$(id -u)" -eq 0 ]; then
             unshare --user --map-current-user --mount true 2>/dev/null &&
         setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$ledsim" -a -r "$board"; then
         try_escape nobody setpriv --reuid=nobody --regid=nogroup --clear-groups
+        as_nobody=yes
     else
         echo "note: the user nobody cannot run ledsim here; tried as root alone"
     fi
@@ -78,26 +122,61 @@ else
     echo "note: not run as root; the escape was tried as $(id -un) alone"
 fi
 
-# Another user finds the control socket in /proc/net/unix and tries it.
-if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
-    mkfifo "$work/checked"
-    "$ledsim" run "$board" -- sh -c "echo \"\$LEDSIM_CONTROL\" > '$work/address'
-        read x < '$work/checked'; ls -d /sys/class/leds/power:red" >"$work/after" 2>&1 &
-    owner=$!
+# Other users, and the command of another run of the owner, find the
+# control socket in /proc/net/unix and try it with no key, a guessed one or
+# their own. Other users, as root: root, nobody and a uid no one has, each
+# but the owner (a board run as nobody once answered root and uid 4242).
+refused="ledsim: this board answers its own run alone"
+try_control() { # WHO VARIABLE RUN-AS...
+    local who=$1 variable=$2 answer
+    shift 2
+    answer=$(LEDSIM_CONTROL=$variable "$@" "$ledsim" unplug power 2>&1) &&
+        fail "$who unplugged the board's LED"
+    [ "$answer" = "$refused" ] || fail "$who's unplug: $answer"
+}
+others_try_the_board() { # OWNER RUN-AS...
+    local owner=$1 here="$work/$1" address other pid
+    shift
+    mkdir -m 777 "$here"
+    mkfifo -m 666 "$here/checked"
+    "$@" "$ledsim" run "$board" -- sh -c "echo \"\$LEDSIM_CONTROL\" > '$here/owner'
+        read x < '$here/checked'; ls -d /sys/class/leds/power:red" >"$here/after" 2>&1 &
+    pid=$!
     for _ in $(seq 400); do
-        [ -s "$work/address" ] && break
+        [ -s "$here/owner" ] && break
         sleep 0.05
     done
-    stranger=$(LEDSIM_CONTROL=$(cat "$work/address") \
-        setpriv --reuid=nobody --regid=nogroup --clear-groups "$ledsim" unplug power 2>&1) &&
-        fail "another user unplugged the board's LED"
-    [ "$stranger" = "ledsim: this board answers its own user alone" ] ||
-        fail "another user's unplug: $stranger"
-    echo >"$work/checked"
-    wait "$owner" || fail "the owner's run failed: $(cat "$work/after")"
-    [ "$(cat "$work/after")" = /sys/class/leds/power:red ] ||
-        fail "after another user's unplug: $(cat "$work/after")"
+    address=$(cut -d' ' -f1 "$here/owner")
+    grep -q "$address" /proc/net/unix || fail "$owner's control socket $address is not listed"
+    if [ "$(id -u)" -eq 0 ]; then
+        for stranger in root:0 nobody:65534 unknown:4242; do
+            [ "${stranger%%:*}" = "$owner" ] && continue
+            for key in 0 00000000000000000000000000000000; do
+                try_control "${stranger%%:*} on $owner's board with key $key" "$address $key" \
+                    setpriv --reuid="${stranger#*:}" --regid="${stranger#*:}" --clear-groups
+            done
+        done
+    fi
+    # The other run's command has a key of its own, but not this board's.
+    other=$("$@" "$ledsim" run "$board" -- sh -c \
+        "LEDSIM_CONTROL=\"$address \${LEDSIM_CONTROL#* }\" '$ledsim' unplug power 2>&1
+         LEDSIM_CONTROL='$address' '$ledsim' unplug power 2>&1") || true
+    [ "$other" = "$refused
+ledsim: LEDSIM_CONTROL is not the address and key of a board" ] ||
+        fail "another run of $owner: $other"
+    echo >"$here/checked"
+    wait "$pid" || fail "$owner's run failed: $(cat "$here/after")"
+    [ "$(cat "$here/after")" = /sys/class/leds/power:red ] ||
+        fail "after the others' unplug on $owner's board: $(cat "$here/after")"
+}
+if [ "$(id -u)" -eq 0 ]; then
+    others_try_the_board root
+    if [ -n "${as_nobody:-}" ]; then
+        others_try_the_board nobody setpriv --reuid=nobody --regid=nogroup --clear-groups
+    fi
+else
+    others_try_the_board "$(id -un)"
 fi
 
 [ "$failures" -eq 0 ] || exit 1
-echo "ok: killed, broken out of and unplugged by a stranger, the board holds"
+echo "ok: killed, broken out of and unplugged by strangers, the board holds"

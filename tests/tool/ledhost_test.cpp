@@ -237,6 +237,21 @@ const std::vector<std::string> known_state = {
     ",",   "set",   "tally", "white",   ",",      "brightness", "128",    ",",   "panel",
 };
 
+// Output that cannot be written fails the run, with a message.
+TEST_F(on_board, a_standard_output_that_cannot_be_written_fails_the_run)
+{
+    const std::vector<std::string> commands[] = {
+        {"panel"}, {"--json", "set", "power", "red,", "panel"}, {"brightness"}};
+    for (const std::vector<std::string> &words : commands) {
+        SCOPED_TRACE(words.back());
+        std::vector<std::string> argv = {"sh", "-c", "exec \"$@\" > /dev/full", "sh", LEDHOST};
+        argv.insert(argv.end(), words.begin(), words.end());
+        const outcome result = run(argv);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(contains(result.err, "ledhost: cannot write standard output")) << result.err;
+    }
+}
+
 TEST_F(on_board, the_panel_shows_a_known_state_as_text)
 {
     const outcome result = host(known_state);
@@ -508,6 +523,26 @@ TEST_F(loading, the_plugin_is_found_beside_the_build_or_by_soname_and_checked)
          1,
          "",
          "ledhost: cannot load the plug-in: " + dir + "/none.so: cannot open shared object file"},
+        // A name without a slash is a file here, never one of the library path.
+        {"a name is no library of the search path",
+         {"sh", "-c", "cd \"$0\" && exec \"$1\" --plugin libc.so.6 brightness", dir, LEDHOST},
+         {},
+         1,
+         "",
+         "ledhost: cannot load the plug-in: ./libc.so.6: cannot open shared object file"},
+        {"a name is a file in the current directory",
+         {"sh", "-c", "cd \"$0\" && cp \"$1\" text.so && exec \"$2\" --plugin text.so brightness",
+          dir, LOGGING_PLUGIN, LEDHOST},
+         {},
+         0,
+         "plugin_get_global_brightness() = 255\n",
+         ""},
+        {"ends ledhost with exit(0) as it is loaded",
+         {LEDHOST, "--plugin", EXITING_PLUGIN, "brightness"},
+         {},
+         1,
+         "",
+         "ledhost: the plug-in ended ledhost before its work was done\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

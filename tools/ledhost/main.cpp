@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 // ledhost: a host LED service to drive the LED plug-in by hand or by script.
 #include "command.h"
+#include "common/standard_output.h"
 #include "common/text_escape.h"
 #include "plugin.h"
 #include "run.h"
@@ -49,8 +50,11 @@ and checked before its first command runs.
 
 Options (anywhere before a "--" word; after it every word is a command's,
 such as a trigger name that starts with "-"):
-  --plugin PATH   the plug-in to load (default: the one built beside this
-                  program, else the installed libled_lib.so.1)
+  --plugin PATH   the plug-in file to load, which must export the eight entry
+                  points; a name without a slash is a file in the current
+                  directory, never searched for in the library path
+                  (default: the one built beside this program, else the
+                  installed libled_lib.so.1)
   --script FILE   read the commands from FILE (at most 1 MiB), "-" for
                   standard input
   --json          print each call, the panel and the plug-in's messages as
@@ -62,7 +66,8 @@ such as a trigger name that starts with "-"):
 Every plug-in call is printed with its arguments and result; the plug-in's
 log messages appear on standard error after the call that logged them.
 Exit status: 0 done; 1 the plug-in could not be loaded, or a call failed:
-it answered 0 or logged an error (plugin_init and plugin_exit too);
+it answered 0 or logged an error (plugin_init and plugin_exit too), or the
+plug-in ended ledhost itself, or standard output could not be written;
 2 bad input (nothing was run).
 
 Examples:
@@ -175,9 +180,22 @@ bool colour_wanted()
     return isatty(STDOUT_FILENO) && !(no_color && *no_color);
 }
 
-} // namespace
+bool main_returned = false;
 
-int main(int argc, char **argv)
+// A plug-in may call exit() itself (in its constructor, say): that is no
+// success, whatever status it gives. What was printed must have been
+// written. _exit, as exit() must not be called again here.
+void check_the_end()
+{
+    if (!main_returned) {
+        std::fputs("ledhost: the plug-in ended ledhost before its work was done\n", stderr);
+        _exit(EXIT_FAILURE);
+    }
+    if (!close_standard_output("ledhost"))
+        _exit(EXIT_FAILURE);
+}
+
+int host(int argc, char **argv)
 {
     options o;
     std::vector<command> commands;
@@ -212,4 +230,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "ledhost: %s\n", escaped(e.what()).c_str());
         return EXIT_FAILURE;
     }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::atexit(check_the_end);
+    const int status = host(argc, argv);
+    main_returned = true;
+    return status;
 }

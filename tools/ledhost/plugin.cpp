@@ -42,7 +42,11 @@ void resolve(void *handle, const char *name, function &slot, std::string &missin
 
 plugin::plugin(const std::string &path)
 {
-    const std::string file = path.empty() ? default_path() : path;
+    // dlopen would search the library path for a name without a slash
+    // (loading, say, the C library): a name is a file here.
+    const std::string file = path.empty()                          ? default_path()
+                             : path.find('/') == std::string::npos ? "./" + path
+                                                                   : path;
     handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         throw plugin_error(std::string("cannot load the plug-in: ") + dlerror());

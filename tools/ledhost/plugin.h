@@ -17,7 +17,8 @@ struct plugin_error : std::runtime_error {
 class plugin {
 public:
     // `path` empty: the plug-in built beside this program, else the
-    // installed one.
+    // installed one; a path without a slash names a file in the current
+    // directory.
     explicit plugin(const std::string &path);
     ~plugin();
     plugin(const plugin &) = delete;

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 // ledsim: a simulated LED board. Serves the kernel's LED class from a
 // board description, so that a host and the plug-in run without hardware.
+#include "common/standard_output.h"
 #include "model/board_file.h"
 #include "server/control.h"
 #include "server/run.h"
@@ -11,9 +12,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <glib.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -26,8 +29,8 @@ const char *const USAGE =
     "      the terminal as it changes (plain lines without one, or with\n"
     "      NO_COLOR). --trace FILE records every write and what the LEDs show\n"
     "      (FILE \"-\" is standard error). --record FILE writes what every LED\n"
-    "      showed, for \"diff\". --virtual-clock: the board's time stands still\n"
-    "      but for \"advance\".\n"
+    "      showed, for \"diff\"; each once, in a file of its own, not BOARD.\n"
+    "      --virtual-clock: the board's time stands still but for \"advance\".\n"
     "  ledsim plot TRACE -o FILE\n"
     "  ledsim plot RECORDING [RECORDING] -o FILE\n"
     "      Draw what the LEDs showed over the run a trace or a recording\n"
@@ -68,6 +71,18 @@ int usage_error(const char *why, const char *word)
     return usage_error();
 }
 
+// Named twice, one of the files would be left unwritten; an empty name
+// writes none.
+int set_output(const char *option, const char *file, std::string &path)
+{
+    if (!path.empty())
+        return usage_error("only one file for", option);
+    if (!*file)
+        return usage_error("empty file name for", option);
+    path = file;
+    return 0;
+}
+
 // Options may stand before or after BOARD; the command starts after "--"
 // or at the first word after BOARD that is no option.
 int run_command(int argc, char **argv)
@@ -79,18 +94,19 @@ int run_command(int argc, char **argv)
             ++i;
             break;
         }
+        int refused = 0;
         if (strcmp(argv[i], "--view") == 0)
             options.view = true;
         else if (strcmp(argv[i], "--virtual-clock") == 0)
             options.virtual_clock = true;
         else if (strcmp(argv[i], "--trace") == 0 && i + 1 < argc)
-            options.trace_path = argv[++i];
+            refused = set_output("--trace", argv[++i], options.trace_path);
         else if (strncmp(argv[i], "--trace=", 8) == 0)
-            options.trace_path = argv[i] + 8;
+            refused = set_output("--trace", argv[i] + 8, options.trace_path);
         else if (strcmp(argv[i], "--record") == 0 && i + 1 < argc)
-            options.record_path = argv[++i];
+            refused = set_output("--record", argv[++i], options.record_path);
         else if (strncmp(argv[i], "--record=", 9) == 0)
-            options.record_path = argv[i] + 9;
+            refused = set_output("--record", argv[i] + 9, options.record_path);
         else if (strcmp(argv[i], "--trace") == 0 || strcmp(argv[i], "--record") == 0)
             return usage_error("missing argument for", argv[i]);
         else if (argv[i][0] == '-')
@@ -99,6 +115,8 @@ int run_command(int argc, char **argv)
             options.board_path = argv[i];
         else
             break;
+        if (refused)
+            return refused;
     }
     if (options.board_path.empty() || i >= argc)
         return usage_error();
@@ -205,10 +223,19 @@ int diff_command(int argc, char **argv)
     return report.empty() ? 0 : 1;
 }
 
+// What a verb printed must have been written; _exit, as exit() must not be
+// called again here.
+void check_standard_output()
+{
+    if (!close_standard_output("ledsim"))
+        _exit(EXIT_FAILURE);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    atexit(check_standard_output);
     if (argc < 2)
         return usage_error();
     const char *verb = argv[1];

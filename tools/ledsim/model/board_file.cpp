@@ -289,6 +289,13 @@ public:
     {
         if (!*group || strchr(group, '/') || strcmp(group, ".") == 0 || strcmp(group, "..") == 0)
             return fail(group, nullptr, quoted(group) + " is not a kernel LED name");
+        // The kernel takes a space (a key file no control character), but
+        // traces, recordings and control requests are words on lines.
+        if (strchr(group, ' '))
+            return fail(group, nullptr,
+                        quoted(group) +
+                            " holds a space, which ledsim's traces, recordings and requests "
+                            "cannot carry");
         if (strlen(group) > LED_NAME_MAX)
             return fail(group, nullptr,
                         quoted(group) + " is longer than the " + std::to_string(LED_NAME_MAX) +

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <glib.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -32,6 +33,20 @@ bool parse_milliseconds(const std::string &text, unsigned long &ms)
     ms = strtoul(text.c_str(), &end, 10);
     return !text.empty() && g_ascii_isdigit(text[0]) && *end == '\0' && errno == 0 &&
            ms <= MAX_REQUEST_MS;
+}
+
+constexpr size_t KEY_BYTES = 16;
+
+// The same outcome whatever the first differing byte: the key's bytes do
+// not show in the time of a refusal.
+bool same_key(const std::string &given, const std::string &key)
+{
+    if (given.size() != key.size())
+        return false;
+    unsigned char differ = 0;
+    for (size_t i = 0; i < key.size(); ++i)
+        differ = static_cast<unsigned char>(differ | (given[i] ^ key[i]));
+    return differ == 0;
 }
 
 // "@NAME" is NAME in the abstract namespace, as ss(8) writes it; the
@@ -126,20 +141,34 @@ std::string carry_out(served_board &board, const std::string &request)
 
 bool control_server::open(std::string &problem)
 {
+    unsigned char random[KEY_BYTES];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        problem = std::string("cannot make the control key: ") + strerror(errno);
+        return false;
+    }
+    key_.clear();
+    for (const unsigned char byte : random) {
+        char hex[3];
+        snprintf(hex, sizeof hex, "%02x", byte);
+        key_ += hex;
+    }
     char name[64];
     snprintf(name, sizeof name, "@ledsim-%d-%08x", static_cast<int>(getpid()), g_random_int());
     address_ = name;
     sockaddr_un address;
     socklen_t length = 0;
-    const int on = 1;
     fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd_ < 0 || !socket_address(address_, address, length) ||
-        bind(fd_, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
-        setsockopt(fd_, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0) {
+        bind(fd_, reinterpret_cast<sockaddr *>(&address), length) != 0) {
         problem = "cannot create the control socket " + address_ + ": " + strerror(errno);
         return false;
     }
     return true;
+}
+
+std::string control_server::variable() const
+{
+    return address_ + " " + key_;
 }
 
 control_server::~control_server()
@@ -152,45 +181,42 @@ void control_server::serve(served_board &board)
 {
     char message[MAX_MESSAGE];
     sockaddr_un sender;
-    iovec data = {message, sizeof message};
-    alignas(cmsghdr) char credentials[CMSG_SPACE(sizeof(ucred))];
-    msghdr m = {};
-    m.msg_name = &sender;
-    m.msg_namelen = sizeof sender;
-    m.msg_iov = &data;
-    m.msg_iovlen = 1;
-    m.msg_control = credentials;
-    m.msg_controllen = sizeof credentials;
-    const ssize_t length = recvmsg(fd_, &m, 0);
+    socklen_t sender_length = sizeof sender;
+    const ssize_t length = recvfrom(fd_, message, sizeof message, 0,
+                                    reinterpret_cast<sockaddr *>(&sender), &sender_length);
     if (length < 0)
         return;
-    // Anyone on the machine can reach an abstract socket.
-    const cmsghdr *c = CMSG_FIRSTHDR(&m);
-    ucred from = {};
-    if (c && c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS)
-        memcpy(&from, CMSG_DATA(c), sizeof from);
-    const std::string reply =
-        c && from.uid == getuid()
-            ? carry_out(board, std::string(message, static_cast<size_t>(length)))
-            : "this board answers its own user alone";
+    // Anyone on the machine can reach an abstract socket and list its name
+    // (/proc/net/unix); the key is known only where the environment of the
+    // run's command is.
+    const std::string text(message, static_cast<size_t>(length));
+    const size_t space = text.find(' ');
+    const std::string reply = space != std::string::npos && same_key(text.substr(0, space), key_)
+                                  ? carry_out(board, text.substr(space + 1))
+                                  : "this board answers its own run alone";
     sendto(fd_, reply.data(), reply.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&sender),
-           m.msg_namelen);
+           sender_length);
 }
 
 int control_request(const std::string &request)
 {
-    const char *path = getenv(CONTROL_VARIABLE);
-    if (!path) {
+    const char *variable = getenv(CONTROL_VARIABLE);
+    if (!variable) {
         fprintf(stderr, "ledsim: %s is not set: run this inside \"ledsim run\"\n",
                 CONTROL_VARIABLE);
         return 1;
     }
+    const std::string board(variable);
+    const size_t space = board.find(' ');
+    const std::string path = board.substr(0, space);
     sockaddr_un board_address;
     socklen_t board_length = 0;
-    if (!*path || !socket_address(path, board_address, board_length)) {
-        fprintf(stderr, "ledsim: %s is too long\n", CONTROL_VARIABLE);
+    if (space == std::string::npos || path.empty() ||
+        !socket_address(path, board_address, board_length)) {
+        fprintf(stderr, "ledsim: %s is not the address and key of a board\n", CONTROL_VARIABLE);
         return 1;
     }
+    const std::string message = board.substr(space + 1) + " " + request;
     const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     // An unnamed socket cannot be answered: binding just the family gives
     // it an automatic name.
@@ -199,17 +225,20 @@ int control_request(const std::string &request)
     const timeval timeout = {REPLY_TIMEOUT_SECONDS, 0};
     char reply[MAX_MESSAGE];
     ssize_t length = -1;
+    // Connected, the socket takes datagrams from the board alone: the
+    // kernel refuses whoever else sends to it.
     if (fd >= 0 &&
         bind(fd, reinterpret_cast<const sockaddr *>(&own_address), sizeof(sa_family_t)) == 0 &&
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0 &&
-        sendto(fd, request.data(), request.size(), 0,
-               reinterpret_cast<const sockaddr *>(&board_address), board_length) >= 0)
+        connect(fd, reinterpret_cast<const sockaddr *>(&board_address), board_length) == 0 &&
+        send(fd, message.data(), message.size(), 0) >= 0)
         length = recv(fd, reply, sizeof reply, 0);
     const int error = errno;
     if (fd >= 0)
         close(fd);
     if (length < 0) {
-        fprintf(stderr, "ledsim: no answer from the board at %s: %s\n", path, strerror(error));
+        fprintf(stderr, "ledsim: no answer from the board at %s: %s\n", path.c_str(),
+                strerror(error));
         return 1;
     }
     const std::string answer(reply, static_cast<size_t>(length));

@@ -10,11 +10,12 @@
 // where to send `ledsim plug`, `unplug`, `activity` and `advance` requests.
 constexpr const char *CONTROL_VARIABLE = "LEDSIM_CONTROL";
 
-// The board's end: a datagram socket in the abstract namespace (named
-// "@ledsim-..." in the variable), so that nothing is left behind however
-// ledsim ends. Each request is one datagram ("plug NAME", "unplug NAME",
-// "activity TRIGGER MS", "advance MS"), answered with "ok" or the problem;
-// only the board's own user is heard.
+// The board's end: a datagram socket in the abstract namespace, so that
+// nothing is left behind however ledsim ends. The variable holds its name
+// ("@ledsim-...") and a key of 128 random bits, a word each. Each request
+// is one datagram: the key, then "plug NAME", "unplug NAME", "activity
+// TRIGGER MS" or "advance MS", answered with "ok" or the problem; a
+// request without the key is refused.
 class control_server {
 public:
     bool open(std::string &problem);
@@ -24,10 +25,8 @@ public:
     {
         return fd_;
     }
-    const std::string &address() const
-    {
-        return address_;
-    }
+    // What the command finds in CONTROL_VARIABLE.
+    std::string variable() const;
 
     // Answers one waiting request, if any.
     void serve(served_board &board);
@@ -35,6 +34,7 @@ public:
 private:
     int fd_ = -1;
     std::string address_;
+    std::string key_;
 };
 
 // The command's end: sends `request` to the board named in the

@@ -21,6 +21,7 @@
 #include <glib-unix.h>
 #include <glib.h>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,8 +102,8 @@ void on_child_exit(GPid, int wait_status, gpointer data)
     g_main_loop_quit(s.loop);
 }
 
-// A terminal's Ctrl-C reaches the command itself; other requests to stop
-// are passed on to it, and the board stays up until it has ended.
+// Requests to stop are passed on to the command, and the board stays up
+// until it has ended.
 gboolean on_stop_signal(gpointer data)
 {
     const pid_t child = static_cast<session *>(data)->child;
@@ -123,9 +124,25 @@ gboolean on_window_change(gpointer data)
     return G_SOURCE_CONTINUE;
 }
 
-gboolean on_interrupt(gpointer)
+volatile sig_atomic_t interrupted_child = -1;
+
+// SIGINT is passed on as itself, so that the command ends as interrupted.
+// A terminal's Ctrl-C reaches the command directly, so only one a process
+// sent (kill, timeout -s INT) is passed on; GLib's signal sources do not
+// tell the sender, so this handler is installed by hand.
+void on_interrupt(int, siginfo_t *info, void *)
 {
-    return G_SOURCE_CONTINUE;
+    if (info->si_code <= 0 && interrupted_child > 0)
+        kill(static_cast<pid_t>(interrupted_child), SIGINT);
+}
+
+void pass_interrupts_on()
+{
+    struct sigaction action = {};
+    action.sa_sigaction = on_interrupt;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
 }
 
 void serve_until_command_ends(session &s, char **command)
@@ -137,16 +154,17 @@ void serve_until_command_ends(session &s, char **command)
         g_unix_fd_add(s.control.fd(), G_IO_IN, on_control_request, &s),
         g_unix_signal_add(SIGTERM, on_stop_signal, &s),
         g_unix_signal_add(SIGHUP, on_stop_signal, &s),
-        g_unix_signal_add(SIGINT, on_interrupt, &s),
     };
+    pass_interrupts_on();
     std::vector<guint> view_watches;
     if (s.view) {
         s.view->start();
         view_watches = {g_timeout_add(VIEW_FRAME_MS, on_view_frame, &s),
                         g_unix_signal_add(SIGWINCH, on_window_change, &s)};
     }
-    g_setenv(CONTROL_VARIABLE, s.control.address().c_str(), TRUE);
+    g_setenv(CONTROL_VARIABLE, s.control.variable().c_str(), TRUE);
     s.child = start_command(command, s.child_alive_fd);
+    interrupted_child = s.child;
     if (s.child < 0) {
         fail(std::string("cannot start the command: ") + strerror(errno));
     } else {
@@ -166,6 +184,42 @@ void serve_until_command_ends(session &s, char **command)
         close(s.child_alive_fd);
 }
 
+// Whether `a` and `b` would be written as one file: the same regular file,
+// or, not there yet, the same name made absolute. Devices, pipes and
+// standard error take both as they come.
+bool one_file(const std::string &a, const std::string &b)
+{
+    struct stat file_a, file_b;
+    const bool a_exists = stat(a.c_str(), &file_a) == 0, b_exists = stat(b.c_str(), &file_b) == 0;
+    if (a_exists && b_exists)
+        return S_ISREG(file_a.st_mode) && file_a.st_dev == file_b.st_dev &&
+               file_a.st_ino == file_b.st_ino;
+    if (a_exists || b_exists)
+        return false;
+    char *absolute_a = g_canonicalize_filename(a.c_str(), nullptr);
+    char *absolute_b = g_canonicalize_filename(b.c_str(), nullptr);
+    const bool same = strcmp(absolute_a, absolute_b) == 0;
+    g_free(absolute_a);
+    g_free(absolute_b);
+    return same;
+}
+
+// Checked before anything is written: a trace and a recording in one file
+// make neither, and either over the board destroys its description.
+bool outputs_are_apart(const run_options &options, std::string &problem)
+{
+    const bool trace_is_a_file = !options.trace_path.empty() && options.trace_path != "-";
+    const bool recording = !options.record_path.empty();
+    if (trace_is_a_file && recording && one_file(options.trace_path, options.record_path))
+        problem =
+            "--trace and --record name one file, " + options.record_path + ": each needs its own";
+    else if (trace_is_a_file && one_file(options.trace_path, options.board_path))
+        problem = "--trace " + options.trace_path + " is the board's own description";
+    else if (recording && one_file(options.record_path, options.board_path))
+        problem = "--record " + options.record_path + " is the board's own description";
+    return problem.empty();
+}
+
 // libfuse's own message would not say how to fix it.
 bool fuse_device_usable(std::string &problem)
 {
@@ -183,7 +237,8 @@ int run_on_board(const run_options &options)
 {
     session s(options.virtual_clock);
     std::string problem;
-    if (!load_board(options.board_path.c_str(), s.board.state, problem) ||
+    if (!outputs_are_apart(options, problem) ||
+        !load_board(options.board_path.c_str(), s.board.state, problem) ||
         !fuse_device_usable(problem) || !s.board.writes.open(options.trace_path, problem) ||
         !open_recording(s.board, options, problem) || !enter_private_sys(problem) ||
         !s.control.open(problem))

@@ -10,11 +10,14 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,10 +52,17 @@ sigset_t passed_signals()
     return set;
 }
 
+// Whether a signal was sent by a process (ledsim, or the process above),
+// not by the terminal: the terminal's own reaches the command directly.
+bool sent_by_a_process(const siginfo_t &info)
+{
+    return info.si_code <= 0;
+}
+
 // Forks, the child going on with the signals as they were; the parent
-// passes SIGTERM and SIGHUP on to it, reaps every child of its own (as
-// pid 1 does the orphans of its namespace) and exits with the child's
-// status.
+// passes SIGTERM and SIGHUP on to it, and SIGINT and SIGQUIT when a process
+// sent them, reaps every child of its own (as pid 1 does the orphans of its
+// namespace) and exits with the child's status.
 pid_t fork_and_pass_signals()
 {
     const sigset_t handled = passed_signals();
@@ -66,13 +76,15 @@ pid_t fork_and_pass_signals()
         return 0;
     }
     for (;;) {
-        int signal_number = 0;
-        sigwait(&handled, &signal_number);
-        if (signal_number == SIGTERM || signal_number == SIGHUP) {
+        siginfo_t info;
+        const int signal_number = sigwaitinfo(&handled, &info);
+        if (signal_number < 0)
+            continue;
+        if (signal_number == SIGTERM || signal_number == SIGHUP ||
+            (signal_number != SIGCHLD && sent_by_a_process(info))) {
             kill(child, signal_number);
             continue;
         }
-        // SIGINT and SIGQUIT reach the command from the terminal itself.
         if (signal_number != SIGCHLD)
             continue;
         int status = 0;
@@ -95,11 +107,47 @@ void enter_working_directory_again()
     }
 }
 
+// What a standard descriptor must not be: a directory anywhere leads to
+// the machine's mounts (openat, fchdir), and a file of the machine's sysfs
+// or proc opens again for writing through /proc/self/fd.
+std::string leads_out(int fd)
+{
+    struct stat file;
+    struct statfs fs;
+    if (fstat(fd, &file) != 0 || fstatfs(fd, &fs) != 0)
+        return ""; // closed: nothing to follow
+    if (S_ISDIR(file.st_mode))
+        return "a directory";
+    if (fs.f_type == SYSFS_MAGIC)
+        return "a file of the machine's sysfs";
+    if (fs.f_type == PROC_SUPER_MAGIC)
+        return "a file of the machine's /proc";
+    return "";
+}
+
+// The command gets standard input, output and error alone: any other
+// descriptor ledsim was given could lead past the board.
+void keep_standard_descriptors_alone()
+{
+    const char *const names[] = {"input", "output", "error"};
+    for (int fd = 0; fd <= STDERR_FILENO; ++fd) {
+        const std::string what = leads_out(fd);
+        if (!what.empty())
+            fail(std::string("the command's standard ") + names[fd] + " is " + what +
+                 ", which leads out of the board");
+    }
+    if (close_range(STDERR_FILENO + 1, ~0U, 0) != 0)
+        fail(std::string("cannot close the descriptors the command must not have: ") +
+             strerror(errno));
+}
+
 // Pid 1 of the command's namespace.
 [[noreturn]] void run_init(char **command, int alive_fd)
 {
     end_with_parent(alive_fd);
-    close(alive_fd);
+    // Before anything of the namespace can see this process's own
+    // descriptors (/proc/1/fd).
+    keep_standard_descriptors_alone();
     if (unshare(CLONE_NEWNS) != 0)
         fail(std::string("cannot create a mount namespace: ") + strerror(errno));
     // No process outside shows in it, so neither do their root directories

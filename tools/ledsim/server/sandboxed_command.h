@@ -7,9 +7,12 @@
 // Starts the command below a small init of its own: pid 1 of a new PID
 // namespace, with a /proc of that namespace alone, inside a user namespace
 // below the one that mounted the board, so that the command can undo none
-// of the mounts. The returned process (the init's parent, outside the
-// namespace) and the init pass SIGTERM and SIGHUP on to the command and
-// exit with its status (128 + the signal that killed it). When ledsim ends,
+// of the mounts, with no descriptor but its standard three (it fails with
+// 125 when one of those is a directory or a file of the machine's sysfs or
+// /proc). The returned process (the init's parent, outside the namespace)
+// and the init pass SIGTERM and SIGHUP on to the command, and SIGINT and
+// SIGQUIT that a process sent, and exit with its status (128 + the signal
+// that killed it). When ledsim ends,
 // even by SIGKILL, they are killed and with them every process of the
 // namespace. Returns the pid to wait for, or -1 with errno; `alive_fd` is
 // to be held open until that process has ended.
