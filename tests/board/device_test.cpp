@@ -104,6 +104,7 @@ TEST_F(fake_led_class, capture_writes_each_led_as_it_is_and_says_what_it_leaves_
     led("board", {{"max_brightness", "1\n"}, {"brightness", "0\n"}});
     led("odd[name]", {{"max_brightness", "1\n"}, {"brightness", "0\n"}});
     led("gone:red", {{"brightness", "0\n"}});
+    led("zero:red", {{"max_brightness", "0\n"}, {"brightness", "0\n"}});
     led("weird;trigger",
         {{"max_brightness", "7\n"}, {"brightness", "3\n"}, {"trigger", "none [a;b]\n"}});
     put("", "not-an-led", "1\n");
@@ -118,6 +119,8 @@ TEST_F(fake_led_class, capture_writes_each_led_as_it_is_and_says_what_it_leaves_
                                "be read: No such file or directory\n"
                                "# not represented: the LED \"odd[name]\", a name the board "
                                "format cannot carry\n"
+                               "# not represented: the LED zero:red, whose max_brightness reads "
+                               "\"0\\n\"\n"
                                "\n"
                                "[board]\n"
                                "triggers=kbd-capslock;timer;heartbeat;pattern\n"

@@ -42,12 +42,18 @@ bool carries_trigger_name(const std::string &name)
     });
 }
 
+// Text from the device as it goes in a comment: on one line.
+std::string escaped(const std::string &text)
+{
+    gchar *escaped_text = g_strescape(text.c_str(), nullptr);
+    std::string result = escaped_text;
+    g_free(escaped_text);
+    return result;
+}
+
 std::string shown(const std::string &text)
 {
-    gchar *escaped = g_strescape(text.c_str(), nullptr);
-    std::string result = std::string("\"") + escaped + "\"";
-    g_free(escaped);
-    return result;
+    return "\"" + escaped(text) + "\"";
 }
 
 bool is_trigger_file(const std::string &name)
@@ -62,14 +68,14 @@ bool is_trigger_file(const std::string &name)
 
 // Reads a number file; on failure `why` says what it read or why it could
 // not be read, for a comment.
-bool read_number(const std::string &path, unsigned long &value, std::string &why)
+bool read_number(const std::string &path, unsigned long min, unsigned long &value, std::string &why)
 {
     std::string text;
     if (!read_attribute_file(path, text)) {
         why = std::string("cannot be read: ") + strerror(errno);
         return false;
     }
-    if (parse_attribute_number(text, value))
+    if (parse_attribute_number(text, value) && value >= min)
         return true;
     why = "reads " + shown(text);
     return false;
@@ -91,27 +97,29 @@ public:
         }
         std::string text;
         unsigned long max = 0;
-        if (!read_number(path + "/max_brightness", max, text) || max == 0) {
+        if (!read_number(path + "/max_brightness", 1, max, text)) {
             note_ += "# not represented: the LED " + name + ", whose max_brightness " + text + "\n";
             return;
         }
         std::string group = "\n[" + name + "]\nmax_brightness=" + std::to_string(max) + "\n";
         unsigned long brightness = 0;
-        if (read_number(path + "/brightness", brightness, text))
+        if (read_number(path + "/brightness", 0, brightness, text))
             group += "brightness=" + std::to_string(std::min(brightness, max)) + "\n";
         else
             group += "# not kept: brightness, which " + text + "\n";
         trigger_list triggers;
-        if (g_file_test((path + "/trigger").c_str(), G_FILE_TEST_EXISTS) &&
-            read_attribute_file(path + "/trigger", text)) {
+        if (!g_file_test((path + "/trigger").c_str(), G_FILE_TEST_EXISTS)) {
+            group += "has_trigger=false\n";
+        } else if (!read_attribute_file(path + "/trigger", text)) {
+            group +=
+                std::string("# not kept: trigger, which cannot be read: ") + strerror(errno) + "\n";
+        } else {
             triggers = parse_trigger_list(text);
             offer(triggers.offered);
             if (triggers.active != "none" && carries_trigger_name(triggers.active))
                 group += "trigger=" + triggers.active + "\n";
             else if (triggers.active != "none")
                 group += "# not represented: the trigger " + shown(triggers.active) + "\n";
-        } else {
-            group += "has_trigger=false\n";
         }
         group += other_files(path, triggers.active);
         leds_ += group;
@@ -119,7 +127,7 @@ public:
 
     std::string description() const
     {
-        std::string text = "# Captured by ledsim capture from " + dir_ + ".\n" + note_;
+        std::string text = "# Captured by ledsim capture from " + escaped(dir_) + ".\n" + note_;
         if (!triggers_.empty()) {
             text += "\n[board]\ntriggers=";
             for (size_t i = 0; i < triggers_.size(); ++i)
@@ -163,10 +171,10 @@ private:
             if (is_trigger_file(file) && read_attribute_file(path + "/" + file, value)) {
                 if (!value.empty() && value.back() == '\n')
                     value.pop_back();
-                notes += "# not kept: " + file + " reads " + shown(value) + "; the board starts " +
-                         trigger + " with its defaults\n";
+                notes += "# not kept: " + escaped(file) + " reads " + shown(value) +
+                         "; the board starts " + trigger + " with its defaults\n";
             } else {
-                notes += "# not represented: " + file + ", a file of the hardware\n";
+                notes += "# not represented: " + escaped(file) + ", a file of the hardware\n";
             }
         }
         return notes;
