@@ -22,7 +22,7 @@ readonly MIN_OBSERVATIONS=40
 # The host service's own latency under emulation (every ledhost call starts
 # a process on an emulated CPU, and each event waits after the last one)
 # far exceeds the 20 ms between samples at 50 Hz: docs/recordings.md.
-readonly SAMPLED_TOLERANCE_MS=1500
+readonly SAMPLED_TOLERANCE_MS=1000
 example=$(realpath "$here/../../examples/host-service")
 demo=$(realpath "$here/../../boards/demo.ini")
 
