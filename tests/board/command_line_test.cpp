@@ -176,6 +176,12 @@ TEST_F(malformed_board, is_refused_with_line_and_problem_before_running_anything
          "“a123456789b123456789c123456789d123456789e123456789f123456789:red” is longer than the "
          "63 bytes of a kernel LED name"},
         {"[board]\ntriggers=timer\n", ": describes no LED"},
+        {"[a:red]\ntrigger=heartbeat\n[board]\ntriggers=timer\n",
+         ":2: [a:red] trigger “heartbeat” is not among the board's triggers"},
+        {"[board]\ntriggers=timer\n[a:red]\nhas_trigger=false\ntrigger=timer\n",
+         ":5: [a:red] a starting trigger needs has_trigger=true"},
+        {"[board]\ntriggers=timer\n[a:red]\nwrite_error=EIO\ntrigger=timer\n",
+         ":5: [a:red] trigger “timer” cannot be set: Input/output error"},
     };
     const std::string board = path("board.ini");
     const std::string marker = path("command-ran");

@@ -68,7 +68,7 @@ TEST_F(board_triggers, the_trace_begins_with_what_every_led_shows)
 {
     std::istringstream trace(trace_text());
     lines first;
-    for (std::string line; first.size() < 10 && std::getline(trace, line);)
+    for (std::string line; first.size() < 11 && std::getline(trace, line);)
         first.push_back(line);
     EXPECT_EQ(first, (lines{
                          "0.000000 blink:red shows 0/255 none by board",
@@ -80,6 +80,7 @@ TEST_F(board_triggers, the_trace_begins_with_what_every_led_shows)
                          "0.000000 gone:red shows 5/255 none by board",
                          "0.000000 lit:red shows 9/255 none by board",
                          "0.000000 files:red shows 0/255 none by board",
+                         "0.000000 started:red shows 255/255 default-on by board",
                      }));
 }
 

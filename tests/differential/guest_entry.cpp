@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 // The guest's side of the differential test: makes the LEDs of the board
-// description with the kernel's own LED core (through /dev/uleds), runs the
-// observation script on them and frames its output for the host to cut out.
+// description with the kernel's own LED core (through /dev/uleds), captures
+// them as a board (capture.sh), runs the observation script on them and
+// frames its output for the host to cut out; then makes the demonstration
+// board's LEDs and samples the example host service on them (sample.sh).
 #include "uleds_board.h"
 
 #include <cstdio>
@@ -14,35 +16,76 @@
 
 namespace {
 
-// The board file's LED groups and their max_brightness (255 when unset):
-// all that a kernel LED made through uleds can be given.
-std::vector<uleds_board::led_request> leds_of(const char *path)
+struct described_led {
+    uleds_board::led_request request;
+    std::string brightness; // the board's starting brightness, or empty
+};
+
+// The board file's LED groups, their max_brightness (255 when unset) and
+// starting brightness: all that a kernel LED made through uleds can be
+// given.
+std::vector<described_led> leds_of(const char *path)
 {
-    std::vector<uleds_board::led_request> leds;
+    std::vector<described_led> leds;
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
         if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
             const std::string name = line.substr(1, line.size() - 2);
             if (name != "board")
-                leds.push_back({name, 255});
+                leds.push_back({{name, 255}, ""});
         } else if (line.rfind("max_brightness=", 0) == 0 && !leds.empty()) {
-            leds.back().max_brightness = std::atoi(line.c_str() + 15);
+            leds.back().request.max_brightness = std::atoi(line.c_str() + 15);
+        } else if (line.rfind("brightness=", 0) == 0 && !leds.empty()) {
+            leds.back().brightness = line.substr(11);
         }
     }
     return leds;
+}
+
+std::vector<uleds_board::led_request> requests_of(const std::vector<described_led> &leds)
+{
+    std::vector<uleds_board::led_request> requests;
+    for (const described_led &led : leds)
+        requests.push_back(led.request);
+    return requests;
+}
+
+bool run(const char *command)
+{
+    const int status = std::system(command);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
 
 int main()
 {
-    const std::vector<uleds_board::led_request> requests = leds_of("/guest/board.ini");
-    uleds_board board(requests);
-    std::printf("--- observations begin\n");
-    std::fflush(stdout);
-    const int status = std::system("/bin/sh /guest/observe.sh");
-    std::printf("--- observations end\n");
-    const bool ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    std::printf("%d passed, %d failed\n", ran ? 1 : 0, ran ? 0 : 1);
-    return ran ? 0 : 1;
+    int passed = 0;
+    int failed = 0;
+    {
+        std::vector<uleds_board::led_request> requests = requests_of(leds_of("/guest/board.ini"));
+        // Two LEDs that observe.sh leaves alone, for capture.sh to set.
+        requests.push_back({"captured:red", 50});
+        requests.push_back({"captured:green", 50});
+        uleds_board board(requests);
+        (run("/bin/sh /guest/capture.sh") ? passed : failed)++;
+        std::printf("--- observations begin\n");
+        std::fflush(stdout);
+        const bool observed = run("/bin/sh /guest/observe.sh");
+        std::printf("--- observations end\n");
+        (observed ? passed : failed)++;
+    }
+    {
+        // The demonstration board as it starts: its power LED lit.
+        const std::vector<described_led> demo = leds_of("/guest/demo.ini");
+        uleds_board board(requests_of(demo));
+        for (const described_led &led : demo) {
+            if (!led.brightness.empty())
+                std::ofstream("/sys/class/leds/" + led.request.name + "/brightness")
+                    << led.brightness;
+        }
+        (run("/bin/sh /guest/sample.sh") ? passed : failed)++;
+    }
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed ? 1 : 0;
 }

@@ -3,16 +3,28 @@
 # SPDX-FileCopyrightText: 2026 The led_lib authors
 # Runs observe.sh on ledsim and on the real kernel's LEDs (made through
 # uleds in a qemu guest, from the same board.ini) and fails unless both
-# print the same observations, at least MIN_OBSERVATIONS of them.
+# print the same observations, at least MIN_OBSERVATIONS of them. In the
+# same boot the guest captures its LEDs with "ledsim capture": observe.sh
+# must print the same on the captured board served by ledsim. Then it runs
+# the example host service on the demonstration board's LEDs under "ledsim
+# sample": its recording must match the golden one made on the simulator
+# within SAMPLED_TOLERANCE_MS, and differ from that of a changed service.
 # Exit 77 (skip) when this machine can serve no simulated board or has no
-# qemu. Usage: run_differential.sh LEDSIM GUEST_ENTRY WORK_DIR KERNEL_TEST_DIR
+# qemu. Usage:
+#   run_differential.sh LEDSIM GUEST_ENTRY WORK_DIR KERNEL_TEST_DIR LEDHOST PLUGIN
 # The kernel comes from the kernel test's cache (KERNEL_TEST_DIR/kernels)
 # unless LED_KERNEL_CACHE says otherwise.
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
-ledsim=$1 guest=$2 work=$3
+ledsim=$1 guest=$2 work=$3 ledhost=$5 plugin=$6
 export LED_KERNEL_CACHE=${LED_KERNEL_CACHE:-$4/kernels}
 readonly MIN_OBSERVATIONS=40
+# The host service's own latency under emulation (every ledhost call starts
+# a process on an emulated CPU, and each event waits after the last one)
+# far exceeds the 20 ms between samples at 50 Hz: docs/recordings.md.
+readonly SAMPLED_TOLERANCE_MS=1000
+example=$(realpath "$here/../../examples/host-service")
+demo=$(realpath "$here/../../boards/demo.ini")
 
 command -v qemu-system-x86_64 >/dev/null ||
     { echo "SKIP: qemu-system-x86_64 not installed (package qemu-system-x86)"; exit 77; }
@@ -26,24 +38,35 @@ trap 'rm -rf "$applets"' EXIT
 # errors alike.
 "$busybox" --install -s "$applets"
 
-status=0
-"$here/../board/on_board.sh" "$ledsim" "$here/board.ini" "$work/ledsim.trace" --real-clock \
-    env PATH="$applets" "$busybox" sh "$here/observe.sh" >"$work/ledsim.out" || status=$?
-if [ "$status" -ne 0 ]; then
-    cat "$work/ledsim.out"
-    exit "$status"
-fi
+observe_on_ledsim() { # BOARD OUTPUT
+    local status=0
+    "$here/../board/on_board.sh" "$ledsim" "$1" "$2.trace" --real-clock \
+        env PATH="$applets" "$busybox" sh "$here/observe.sh" >"$2" || status=$?
+    if [ "$status" -ne 0 ]; then
+        cat "$2"
+        exit "$status"
+    fi
+}
+observe_on_ledsim "$here/board.ini" "$work/ledsim.out"
 
 status=0
 "$here/../kernel/run_in_qemu.sh" "$work/qemu" "$guest=/guest/entry" \
-    "$here/board.ini=/guest/board.ini" "$here/observe.sh=/guest/observe.sh" >"$work/qemu.log" ||
+    "$here/board.ini=/guest/board.ini" "$here/observe.sh=/guest/observe.sh" \
+    "$here/capture.sh=/guest/capture.sh" "$ledsim=/guest/ledsim" \
+    "$here/sample.sh=/guest/sample.sh" "$demo=/guest/demo.ini" "$ledhost=/guest/ledhost" \
+    "$plugin=/guest/libled_lib.so.1" "$example/service.sh=/guest/service.sh" \
+    "$example/events=/guest/events" >"$work/qemu.log" ||
     status=$?
 if [ "$status" -ne 0 ]; then
     cat "$work/qemu.log"
     exit "$status"
 fi
-sed -n '/^--- observations begin$/,/^--- observations end$/p' "$work/qemu/console.log" |
-    grep -E '^[0-9]{2,} ' >"$work/kernel.out" || true
+# The lines between "--- NAME begin" and "--- NAME end" on the console.
+framed() {
+    sed -n "/^--- $1 begin\r\?\$/,/^--- $1 end\r\?\$/p" "$work/qemu/console.log" | tr -d '\r' |
+        sed '1d;$d'
+}
+framed observations | grep -E '^[0-9]{2,} ' >"$work/kernel.out" || true
 
 observations=$(wc -l <"$work/kernel.out")
 if ! diff -u --label kernel --label ledsim "$work/kernel.out" "$work/ledsim.out"; then
@@ -53,3 +76,35 @@ fi
 echo "$observations observations, the same on the kernel and on ledsim"
 [ "$observations" -ge "$MIN_OBSERVATIONS" ] ||
     { echo "FAIL: fewer than $MIN_OBSERVATIONS observations"; exit 1; }
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# The captured board: what the kernel showed, served again.
+framed "captured board" >"$work/captured.ini"
+expected_start=$(printf '%s\n' '[captured:green]' max_brightness=50 brightness=20 '' \
+    '[captured:red]' max_brightness=50 brightness=50 trigger=default-on)
+grep -A 8 -x '\[captured:green\]' "$work/captured.ini" | grep -v '^#' | head -n 8 |
+    diff -u --label expected --label captured <(echo "$expected_start") - ||
+    fail "the captured board does not start the LEDs as the kernel showed them"
+observe_on_ledsim "$work/captured.ini" "$work/captured.out"
+diff -u --label kernel --label "captured board" "$work/kernel.out" "$work/captured.out" ||
+    fail "ledsim on the captured board and the kernel differ (- kernel, + captured board)"
+
+# The example host service sampled on the kernel, held against its golden
+# recording made on the simulator; and against the golden of a changed
+# service (a battery that never goes low), which it must not match.
+framed "device recording" >"$work/device.rec"
+"$ledsim" diff --tolerance "$SAMPLED_TOLERANCE_MS" "$example/golden.rec" "$work/device.rec" ||
+    fail "the service sampled on the kernel does not show what its golden recording shows"
+sed 's/^battery low$/battery ok/' "$example/events" >"$work/changed.events"
+"$ledsim" run --virtual-clock --record "$work/changed.rec" "$demo" -- \
+    env LEDHOST="$ledhost" WAIT="$ledsim advance" "$example/service.sh" <"$work/changed.events" \
+    >/dev/null
+status=0
+report=$("$ledsim" diff --tolerance "$SAMPLED_TOLERANCE_MS" "$work/changed.rec" "$work/device.rec") ||
+    status=$?
+[ "$status" -eq 1 ] || fail "the golden of a changed service: diff exits $status, not 1"
+grep -q '^battery:' <<<"$report" || fail "the report does not name the battery: $report"
+[ "$failures" -eq 0 ] && echo "the captured board and the sampled service agree with the kernel"
+exit $((failures > 0))

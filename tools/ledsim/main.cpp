@@ -3,6 +3,7 @@
 // ledsim: a simulated LED board. Serves the kernel's LED class from a
 // board description, so that a host and the plug-in run without hardware.
 #include "common/standard_output.h"
+#include "device/device_verbs.h"
 #include "model/board_file.h"
 #include "server/control.h"
 #include "server/run.h"
@@ -50,15 +51,16 @@ const char *const USAGE =
     "  ledsim diff EXPECTED ACTUAL [--tolerance MS] [--only LED...]\n"
     "      Compare two recordings: exit 0 when every LED showed the same, 1 with\n"
     "      the first difference of each LED that did not, 2 on bad input.\n"
-    "      Times may differ by MS (default 50) milliseconds.\n"
-    "  ledsim --help | --version\n";
+    "      Times may differ by MS (default 50) milliseconds.\n";
 
 // led_trigger_blink_oneshot's interval in the network device triggers.
 constexpr const char *DEFAULT_ACTIVITY_MS = "50";
 
+const char *const HELP_AND_VERSION = "  ledsim --help | --version\n";
+
 int usage_error()
 {
-    fputs(USAGE, stderr);
+    fprintf(stderr, "%s%s%s", USAGE, DEVICE_USAGE, HELP_AND_VERSION);
     return 2;
 }
 
@@ -245,6 +247,10 @@ int main(int argc, char **argv)
         return diff_command(argc - 2, argv + 2);
     if (strcmp(verb, "plot") == 0)
         return plot_command(argc - 2, argv + 2);
+    if (strcmp(verb, "capture") == 0)
+        return capture_verb(argc - 2, argv + 2);
+    if (strcmp(verb, "sample") == 0)
+        return sample_verb(argc - 2, argv + 2);
     if (strcmp(verb, "check") == 0 && argc == 3)
         return check_command(argv[2]);
     if ((strcmp(verb, "plug") == 0 || strcmp(verb, "unplug") == 0 ||
@@ -255,7 +261,7 @@ int main(int argc, char **argv)
         return control_request(std::string(verb) + " " + argv[2] + " " +
                                (argc == 4 ? argv[3] : DEFAULT_ACTIVITY_MS));
     if (strcmp(verb, "--help") == 0 || strcmp(verb, "-h") == 0) {
-        fputs(USAGE, stdout);
+        printf("%s%s%s", USAGE, DEVICE_USAGE, HELP_AND_VERSION);
         return 0;
     }
     if (strcmp(verb, "--version") == 0 || strcmp(verb, "-V") == 0) {

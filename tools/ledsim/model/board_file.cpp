@@ -4,6 +4,7 @@
 
 #include "common/input_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <glib.h>
 #include <memory>
@@ -15,8 +16,13 @@ constexpr const char *BOARD_GROUP = "board";
 // The kernel's LED_MAX_NAME_SIZE, less its terminating NUL.
 constexpr size_t LED_NAME_MAX = 63;
 const char *const BOARD_KEYS[] = {"triggers"};
-const char *const LED_KEYS[] = {"max_brightness",        "brightness",  "has_trigger",
-                                "open_brightness_error", "write_error", "read_max_brightness_error",
+const char *const LED_KEYS[] = {"max_brightness",
+                                "brightness",
+                                "trigger",
+                                "has_trigger",
+                                "open_brightness_error",
+                                "write_error",
+                                "read_max_brightness_error",
                                 "max_brightness_text"};
 
 struct key_file_deleter {
@@ -285,6 +291,37 @@ public:
         return true;
     }
 
+    bool read_start_trigger(const char *group, std::string &trigger)
+    {
+        std::optional<std::string> name;
+        if (!read_text(group, "trigger", name))
+            return false;
+        if (name && *name != "none")
+            trigger = *name;
+        return true;
+    }
+
+    // A starting trigger is set as a write to `trigger` would set it, once
+    // every LED and the board's triggers are known.
+    bool start_trigger(board &b, sim_led &led)
+    {
+        if (led.start_trigger.empty())
+            return true;
+        const char *group = led.name.c_str();
+        if (!led.has_trigger)
+            return fail(group, "trigger", "a starting trigger needs has_trigger=true");
+        if (std::find(b.triggers.begin(), b.triggers.end(), led.start_trigger) == b.triggers.end())
+            return fail(group, "trigger",
+                        "trigger " + quoted(led.start_trigger.c_str()) +
+                            " is not among the board's triggers");
+        const int taken = write_attribute(b, led, attribute::trigger, led.start_trigger);
+        if (taken < 0)
+            return fail(group, "trigger",
+                        "trigger " + quoted(led.start_trigger.c_str()) +
+                            " cannot be set: " + strerror(-taken));
+        return true;
+    }
+
     bool read_led(const char *group, sim_led &led)
     {
         if (!*group || strchr(group, '/') || strcmp(group, ".") == 0 || strcmp(group, "..") == 0)
@@ -306,6 +343,7 @@ public:
             !read_number(group, "max_brightness", 1, G_MAXUINT, led.max_brightness) ||
             !read_number(group, "brightness", 0, G_MAXUINT, led.start_brightness) ||
             !read_boolean(group, "has_trigger", led.has_trigger) ||
+            !read_start_trigger(group, led.start_trigger) ||
             !read_errno(group, "open_brightness_error", f.open_brightness_errno) ||
             !read_errno(group, "write_error", f.write_errno) ||
             !read_errno(group, "read_max_brightness_error", f.read_max_brightness_errno) ||
@@ -373,6 +411,12 @@ bool load_board(const char *path, board &b, std::string &problem)
     if (b.leds.empty()) {
         problem = text.problem(0, "describes no LED");
         return false;
+    }
+    for (sim_led &led : b.leds) {
+        if (!r.start_trigger(b, led)) {
+            problem = r.problem();
+            return false;
+        }
     }
     return true;
 }

@@ -60,6 +60,7 @@ struct sim_led {
     std::string name;
     unsigned long max_brightness = 255;
     unsigned long start_brightness = 0;
+    std::string start_trigger; // activated when the board starts; empty for none
     bool has_trigger = true;
     led_faults faults;
 

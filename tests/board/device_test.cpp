@@ -1,0 +1,296 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
+// "ledsim capture" and "ledsim sample" on a fake LED class directory that
+// each case builds: what a board description and a recording make of it,
+// that the directory is only read, and the calls refused.
+#include <fstream>
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct outcome {
+    int status;
+    std::string out;
+    std::string error;
+};
+
+outcome ledsim(const std::vector<std::string> &arguments)
+{
+    std::vector<char *> argv{const_cast<char *>(LEDSIM_PATH)};
+    for (const std::string &a : arguments)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    char *out = nullptr;
+    char *error = nullptr;
+    int wait_status = 0;
+    EXPECT_TRUE(g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out,
+                             &error, &wait_status, nullptr));
+    outcome result{WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, out ? out : "",
+                   error ? error : ""};
+    g_free(out);
+    g_free(error);
+    return result;
+}
+
+std::string text_of(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A directory laid out as /sys/class/leds: one directory an LED, one file
+// an attribute.
+class fake_led_class : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char *made = g_dir_make_tmp("ledsim-device-XXXXXX", nullptr);
+        ASSERT_NE(made, nullptr);
+        root_ = made;
+        g_free(made);
+        dir = root_ + "/leds";
+        g_mkdir(dir.c_str(), 0755);
+    }
+    void TearDown() override
+    {
+        const std::string command = "rm -rf '" + root_ + "'";
+        ASSERT_EQ(system(command.c_str()), 0);
+    }
+
+    void led(const std::string &name, const std::map<std::string, std::string> &files)
+    {
+        g_mkdir((dir + "/" + name).c_str(), 0755);
+        for (const auto &[file, text] : files)
+            put(name, file, text);
+    }
+    void put(const std::string &name, const std::string &file, const std::string &text)
+    {
+        ASSERT_TRUE(g_file_set_contents((dir + "/" + name + "/" + file).c_str(), text.c_str(),
+                                        static_cast<gssize>(text.size()), nullptr));
+    }
+    std::string path(const char *name) const
+    {
+        return root_ + "/" + name;
+    }
+
+    std::string dir;
+
+private:
+    std::string root_;
+};
+
+TEST_F(fake_led_class, capture_writes_each_led_as_it_is_and_says_what_it_leaves_out)
+{
+    led("power:green", {{"max_brightness", "255\n"},
+                        {"brightness", "255\n"},
+                        {"trigger", "none kbd-capslock timer [heartbeat]\n"},
+                        {"invert", "1\n"},
+                        {"brightness_hw_changed", "255\n"},
+                        {"uevent", ""}});
+    led("mute", {{"max_brightness", "1\n"}, {"brightness", "1\n"}});
+    led("status:blue", {{"max_brightness", "100\n"},
+                        {"brightness", "0\n"},
+                        {"trigger", "[none] kbd-capslock timer heartbeat pattern\n"}});
+    led("board", {{"max_brightness", "1\n"}, {"brightness", "0\n"}});
+    led("odd[name]", {{"max_brightness", "1\n"}, {"brightness", "0\n"}});
+    led("gone:red", {{"brightness", "0\n"}});
+    led("zero:red", {{"max_brightness", "0\n"}, {"brightness", "0\n"}});
+    led("weird;trigger",
+        {{"max_brightness", "7\n"}, {"brightness", "3\n"}, {"trigger", "none [a;b]\n"}});
+    put("", "not-an-led", "1\n");
+
+    const outcome capture = ledsim({"capture", dir});
+    ASSERT_EQ(capture.status, 0) << capture.error;
+    EXPECT_EQ(capture.out, "# Captured by ledsim capture from " + dir +
+                               ".\n"
+                               "# not represented: the LED \"board\", a name the board format "
+                               "cannot carry\n"
+                               "# not represented: the LED gone:red, whose max_brightness cannot "
+                               "be read: No such file or directory\n"
+                               "# not represented: the LED \"odd[name]\", a name the board "
+                               "format cannot carry\n"
+                               "# not represented: the LED zero:red, whose max_brightness reads "
+                               "\"0\\n\"\n"
+                               "\n"
+                               "[board]\n"
+                               "triggers=kbd-capslock;timer;heartbeat;pattern\n"
+                               "# not represented: the trigger \"a;b\"\n"
+                               "\n"
+                               "[mute]\n"
+                               "max_brightness=1\n"
+                               "brightness=1\n"
+                               "has_trigger=false\n"
+                               "\n"
+                               "[power:green]\n"
+                               "max_brightness=255\n"
+                               "brightness=255\n"
+                               "trigger=heartbeat\n"
+                               "# not represented: brightness_hw_changed, a file of the hardware\n"
+                               "# not kept: invert reads \"1\"; the board starts heartbeat with "
+                               "its defaults\n"
+                               "\n"
+                               "[status:blue]\n"
+                               "max_brightness=100\n"
+                               "brightness=0\n"
+                               "\n"
+                               "[weird;trigger]\n"
+                               "max_brightness=7\n"
+                               "brightness=3\n"
+                               "# not represented: the trigger \"a;b\"\n");
+
+    // The description is one ledsim takes, written to a file as to stdout.
+    const std::string board = path("captured.ini");
+    ASSERT_EQ(ledsim({"capture", dir, "-o", board}).status, 0);
+    EXPECT_EQ(text_of(board), capture.out);
+    const outcome check = ledsim({"check", board});
+    EXPECT_EQ(check.status, 0) << check.error;
+    EXPECT_EQ(check.out, board + ": 4 LEDs, 4 triggers besides none\n");
+}
+
+TEST_F(fake_led_class, capture_and_sample_only_read_the_device)
+{
+    led("power:red", {{"max_brightness", "255\n"},
+                      {"brightness", "7\n"},
+                      {"trigger", "none [timer]\n"},
+                      {"delay_on", "100\n"}});
+    const std::string files[] = {"max_brightness", "brightness", "trigger", "delay_on"};
+    std::map<std::string, struct stat> before;
+    for (const std::string &f : files)
+        ASSERT_EQ(stat((dir + "/power:red/" + f).c_str(), &before[f]), 0);
+    ASSERT_EQ(ledsim({"capture", dir, "-o", path("board.ini")}).status, 0);
+    ASSERT_EQ(ledsim({"sample", dir, "--record", path("r.rec"), "--for", "0.05"}).status, 0);
+    for (const std::string &f : files) {
+        struct stat after {};
+        ASSERT_EQ(stat((dir + "/power:red/" + f).c_str(), &after), 0);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before[f].st_mtim.tv_nsec) << f;
+        EXPECT_EQ(after.st_mtim.tv_sec, before[f].st_mtim.tv_sec) << f;
+        EXPECT_EQ(after.st_size, before[f].st_size) << f;
+    }
+}
+
+// The recording's header, up to its first change at 0.
+std::string header_of(const std::string &recording)
+{
+    return recording.substr(0, recording.find("\n0 ") + 1);
+}
+
+// The recording's changes and end, each time replaced by the window of
+// milliseconds it fell in, so that a busy machine passes.
+std::vector<std::string> changes_in_windows(const std::string &recording, long window_ms)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(recording);
+    for (std::string line; std::getline(in, line);) {
+        const bool end = line.rfind("end ", 0) == 0;
+        if (!end && (line.empty() || !g_ascii_isdigit(line[0])))
+            continue;
+        const std::string time = end ? line.substr(4) : line.substr(0, line.find(' '));
+        const long ms = std::stol(time) / window_ms * window_ms;
+        lines.push_back(end ? "end ~" + std::to_string(ms)
+                            : "~" + std::to_string(ms) + line.substr(time.size()));
+    }
+    return lines;
+}
+
+TEST_F(fake_led_class, sample_records_each_change_while_the_command_runs)
+{
+    led("status:red",
+        {{"max_brightness", "255\n"}, {"brightness", "0\n"}, {"trigger", "[none] timer\n"}});
+    led("status:green",
+        {{"max_brightness", "255\n"}, {"brightness", "255\n"}, {"trigger", "[none] timer\n"}});
+    led("mute", {{"max_brightness", "1\n"}, {"brightness", "0\n"}});
+    const std::string red = dir + "/status:red/";
+    // Changes 400 ms apart, each well over the 10 ms between samples.
+    const std::string script =
+        "sleep 0.4; echo 0 > " + dir + "/status:green/brightness; echo 255 > " + red +
+        "brightness; sleep 0.4; echo 'none [timer]' > " + red + "trigger; sleep 0.4; echo 0 > " +
+        red + "brightness; sleep 0.4; echo 1 > " + dir + "/mute/brightness; sleep 0.4; exit 3";
+    const std::string recording = path("r.rec");
+    const outcome sample =
+        ledsim({"sample", dir, "--record", recording, "--rate", "100", "--", "sh", "-c", script});
+    EXPECT_EQ(sample.status, 3) << sample.error; // the command's own
+    const std::string text = text_of(recording);
+    EXPECT_EQ(header_of(text),
+              "ledsim-recording 1\nboard leds\nled mute white/1\nled status red/255 green/255\n");
+    EXPECT_EQ(changes_in_windows(text, 400), (std::vector<std::string>{
+                                                 "~0 status colour #00ff00",
+                                                 "~400 status colour #ff0000",
+                                                 "~800 status trigger timer",
+                                                 "~1200 status colour #000000 kernel",
+                                                 "~1600 mute colour #ffffff",
+                                                 "end ~2000",
+                                             }))
+        << text;
+}
+
+TEST_F(fake_led_class, sample_for_a_time_names_the_board_and_keeps_its_order)
+{
+    led("a:red", {{"max_brightness", "255\n"}, {"brightness", "9\n"}});
+    led("b:red", {{"max_brightness", "1\n"}, {"brightness", "1\n"}});
+    const std::string board = path("board.ini");
+    ASSERT_TRUE(
+        g_file_set_contents(board.c_str(), "[b:red]\nmax_brightness=1\n[a:red]\n", -1, nullptr));
+    const std::string recording = path("r.rec");
+    const outcome sample = ledsim(
+        {"sample", dir, "--record", recording, "--board", board, "--rate", "20", "--for", "0.3"});
+    EXPECT_EQ(sample.status, 0) << sample.error;
+    EXPECT_EQ(changes_in_windows(text_of(recording), 300),
+              (std::vector<std::string>{"~0 b colour #ff0000", "~0 a colour #090000", "end ~300"}));
+    EXPECT_EQ(header_of(text_of(recording)),
+              "ledsim-recording 1\nboard board.ini\nled b red/1\nled a red/255\n");
+
+    // A board the device does not match is refused before anything runs.
+    ASSERT_TRUE(g_file_set_contents(board.c_str(), "[b:red]\n[a:red]\n", -1, nullptr));
+    const outcome mismatch =
+        ledsim({"sample", dir, "--record", recording, "--board", board, "--for", "0.1"});
+    EXPECT_EQ(mismatch.status, 125);
+    EXPECT_EQ(mismatch.error, "ledsim: " + dir + "/b:red has max_brightness 1, the board 255\n");
+}
+
+TEST_F(fake_led_class, wrong_calls_are_refused_with_the_usage)
+{
+    led("a:red", {{"max_brightness", "255\n"}, {"brightness", "0\n"}});
+    const std::string rec = path("r.rec");
+    struct refused_case {
+        std::vector<std::string> arguments;
+        int status;
+        const char *first_line;
+    } cases[] = {
+        {{"sample", dir, "--for", "1"}, 2, "ledsim: --record FILE is needed"},
+        {{"sample", dir, "--record"}, 2, "ledsim: missing argument for --record"},
+        {{"sample", dir, "--record", rec, "--rate", "0", "--for", "1"},
+         2,
+         "ledsim: --rate wants samples a second from 1 to 10000"},
+        {{"sample", dir, "--record", rec, "--for", "-1"},
+         2,
+         "ledsim: --for wants a number of seconds above 0"},
+        {{"sample", dir, "--record", rec, "--for", "1", "--", "true"},
+         2,
+         "ledsim: --for and a command exclude each other"},
+        {{"sample", dir, "--record", rec, "--fast"}, 2, "ledsim: unknown option \"--fast\""},
+        {{"sample", dir + "/none", "--record", rec, "--for", "1"},
+         125,
+         "ledsim: cannot read the LED class directory "},
+        {{"capture", dir, "extra"}, 2, "ledsim: unexpected \"extra\""},
+        {{"capture", "-o"}, 2, "ledsim: missing argument for -o"},
+        {{"capture", dir + "/none"}, 1, "ledsim: cannot read the LED class directory "},
+    };
+    for (const refused_case &c : cases) {
+        SCOPED_TRACE(c.first_line);
+        const outcome run = ledsim(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.error.rfind(c.first_line, 0), 0u) << run.error;
+    }
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
+#include "device/capture.h"
+
+#include "device/led_dir.h"
+#include "model/led_class.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <glib.h>
+#include <vector>
+
+namespace {
+
+// Files every class device has; the board leaves them all out, and saying
+// so for each LED would bury what matters.
+const char *const DEVICE_FILES[] = {"device", "power", "subsystem", "uevent", "of_node"};
+
+bool is_one_of(const std::string &name, const char *const *list, size_t count)
+{
+    return std::any_of(list, list + count, [&](const char *known) { return name == known; });
+}
+
+// A group header of a GLib key file holds any UTF-8 but brackets and
+// control characters; "board" is the board's own group, and white space at
+// either end would not survive the header.
+bool carries_led_name(const std::string &name)
+{
+    if (name.empty() || name == "board" || !g_utf8_validate(name.c_str(), -1, nullptr) ||
+        g_ascii_isspace(name.front()) || g_ascii_isspace(name.back()))
+        return false;
+    return std::none_of(name.begin(), name.end(),
+                        [](char c) { return c == '[' || c == ']' || g_ascii_iscntrl(c); });
+}
+
+// A trigger goes in a ';'-separated list of names without white space.
+bool carries_trigger_name(const std::string &name)
+{
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return g_ascii_isgraph(c) && !strchr(";\\[]#", c);
+    });
+}
+
+// Text from the device as it goes in a comment: on one line.
+std::string escaped(const std::string &text)
+{
+    gchar *escaped_text = g_strescape(text.c_str(), nullptr);
+    std::string result = escaped_text;
+    g_free(escaped_text);
+    return result;
+}
+
+std::string shown(const std::string &text)
+{
+    return "\"" + escaped(text) + "\"";
+}
+
+bool is_trigger_file(const std::string &name)
+{
+    for (size_t a = static_cast<size_t>(attribute::trigger) + 1;
+         a < static_cast<size_t>(attribute::MAX); ++a) {
+        if (name == attribute_name(static_cast<attribute>(a)))
+            return true;
+    }
+    return false;
+}
+
+// Reads a number file; on failure `why` says what it read or why it could
+// not be read, for a comment.
+bool read_number(const std::string &path, unsigned long min, unsigned long &value, std::string &why)
+{
+    std::string text;
+    if (!read_attribute_file(path, text)) {
+        why = std::string("cannot be read: ") + strerror(errno);
+        return false;
+    }
+    if (parse_attribute_number(text, value) && value >= min)
+        return true;
+    why = "reads " + shown(text);
+    return false;
+}
+
+class capture {
+public:
+    explicit capture(std::string dir) : dir_(std::move(dir)) {}
+
+    void led(const std::string &name)
+    {
+        const std::string path = dir_ + "/" + name;
+        if (!g_file_test(path.c_str(), G_FILE_TEST_IS_DIR))
+            return;
+        if (!carries_led_name(name)) {
+            note_ += "# not represented: the LED " + shown(name) +
+                     ", a name the board format cannot carry\n";
+            return;
+        }
+        std::string text;
+        unsigned long max = 0;
+        if (!read_number(path + "/max_brightness", 1, max, text)) {
+            note_ += "# not represented: the LED " + name + ", whose max_brightness " + text + "\n";
+            return;
+        }
+        std::string group = "\n[" + name + "]\nmax_brightness=" + std::to_string(max) + "\n";
+        unsigned long brightness = 0;
+        if (read_number(path + "/brightness", 0, brightness, text))
+            group += "brightness=" + std::to_string(std::min(brightness, max)) + "\n";
+        else
+            group += "# not kept: brightness, which " + text + "\n";
+        trigger_list triggers;
+        if (!g_file_test((path + "/trigger").c_str(), G_FILE_TEST_EXISTS)) {
+            group += "has_trigger=false\n";
+        } else if (!read_attribute_file(path + "/trigger", text)) {
+            group +=
+                std::string("# not kept: trigger, which cannot be read: ") + strerror(errno) + "\n";
+        } else {
+            triggers = parse_trigger_list(text);
+            offer(triggers.offered);
+            if (triggers.active != "none" && carries_trigger_name(triggers.active))
+                group += "trigger=" + triggers.active + "\n";
+            else if (triggers.active != "none")
+                group += "# not represented: the trigger " + shown(triggers.active) + "\n";
+        }
+        group += other_files(path, triggers.active);
+        leds_ += group;
+    }
+
+    std::string description() const
+    {
+        std::string text = "# Captured by ledsim capture from " + escaped(dir_) + ".\n" + note_;
+        if (!triggers_.empty()) {
+            text += "\n[board]\ntriggers=";
+            for (size_t i = 0; i < triggers_.size(); ++i)
+                text += (i ? ";" : "") + triggers_[i];
+            text += "\n";
+        }
+        return text + trigger_note_ + leds_;
+    }
+
+private:
+    void offer(const std::vector<std::string> &names)
+    {
+        for (const std::string &name : names) {
+            if (name == "none" ||
+                std::find(triggers_.begin(), triggers_.end(), name) != triggers_.end() ||
+                std::find(left_out_.begin(), left_out_.end(), name) != left_out_.end())
+                continue;
+            if (carries_trigger_name(name)) {
+                triggers_.push_back(name);
+            } else {
+                left_out_.push_back(name);
+                trigger_note_ += "# not represented: the trigger " + shown(name) + "\n";
+            }
+        }
+    }
+
+    // The LED's files beyond brightness, max_brightness and trigger: the
+    // active trigger's settings, which the board starts afresh, and files
+    // of the hardware, which it has none of.
+    std::string other_files(const std::string &path, const std::string &trigger) const
+    {
+        std::vector<std::string> files;
+        std::string ignored;
+        list_led_dir(path, files, ignored);
+        std::string notes;
+        for (const std::string &file : files) {
+            if (file == "brightness" || file == "max_brightness" || file == "trigger" ||
+                is_one_of(file, DEVICE_FILES, G_N_ELEMENTS(DEVICE_FILES)))
+                continue;
+            std::string value;
+            if (is_trigger_file(file) && read_attribute_file(path + "/" + file, value)) {
+                if (!value.empty() && value.back() == '\n')
+                    value.pop_back();
+                notes += "# not kept: " + escaped(file) + " reads " + shown(value) +
+                         "; the board starts " + trigger + " with its defaults\n";
+            } else {
+                notes += "# not represented: " + escaped(file) + ", a file of the hardware\n";
+            }
+        }
+        return notes;
+    }
+
+    std::string dir_;
+    std::string note_;
+    std::string trigger_note_;
+    std::string leds_;
+    std::vector<std::string> triggers_;
+    std::vector<std::string> left_out_;
+};
+
+} // namespace
+
+bool capture_board(const std::string &dir, std::string &description, std::string &problem)
+{
+    std::vector<std::string> names;
+    if (!list_led_dir(dir, names, problem))
+        return false;
+    capture c(dir);
+    for (const std::string &name : names)
+        c.led(name);
+    description = c.description();
+    return true;
+}
