@@ -44,7 +44,9 @@ int write_brightness(sim_led &led, std::string_view text)
         return error;
     if (value == 0)
         remove_trigger(led);
-    set_brightness(led, value);
+    // led_set_brightness takes an unsigned int: 2^32 turns the LED off but
+    // keeps its trigger.
+    set_brightness(led, static_cast<unsigned int>(value));
     return 0;
 }
 
