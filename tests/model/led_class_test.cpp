@@ -266,6 +266,22 @@ TEST(led_class_model, numbers_are_taken_as_the_kernels_kstrto_takes_them)
           put(a::repeat, "-+1", -EINVAL), reads(a::repeat, "-1\n"), put(a::repeat, "+3\n"),
           reads(a::repeat, "3\n"), put(a::repeat, "-1"), reads(a::repeat, "-1\n")},
          {}},
+        {"a pattern's numbers are sscanf's %u: 32 bits, between blanks of the kernel's isspace",
+         make_board(),
+         {put(a::trigger, "pattern"), put(a::pattern, "4294967296 100 0 4294967396"),
+          reads(a::pattern, "0 100 0 100\n"),
+          put(a::pattern, "255\xa0"
+                          "100\v0 100"),
+          reads(a::pattern, "255 100 0 100\n")},
+         {}},
+        {"a pattern ends at a NUL only where the write does; a word after it is refused",
+         make_board(),
+         {put(a::trigger, "pattern"), put(a::pattern, std::string("255 100 0 100\0", 14)),
+          reads(a::pattern, "255 100 0 100\n"),
+          put(a::pattern, std::string("255 100 0 100\0x", 15), -EINVAL), reads(a::pattern, ""),
+          put(a::brightness, std::string("7\n\0junk", 7)), reads(a::brightness, "7\n"),
+          put(a::trigger, std::string("none\0timer", 10)), active("none")},
+         {"+0 7", "+0 0"}},
     });
 }
 

@@ -51,7 +51,7 @@ int parse_magnitude(std::string_view text, unsigned base, unsigned long &value)
         return -ERANGE;
     if (i < text.size() && text[i] == '\n')
         ++i;
-    return i == text.size() ? 0 : -EINVAL;
+    return i == text.size() || text[i] == '\0' ? 0 : -EINVAL;
 }
 
 } // namespace
@@ -82,6 +82,7 @@ int kernel_strtos32(std::string_view text, long &value)
 
 bool sysfs_equal(std::string_view written, std::string_view name)
 {
+    written = written.substr(0, written.find('\0'));
     if (!written.empty() && written.back() == '\n')
         written.remove_suffix(1);
     return written == name;

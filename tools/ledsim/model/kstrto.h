@@ -4,6 +4,9 @@
 
 #include <string_view>
 
+// The kernel's parsers read a C string: each of these ends `text` at its
+// first NUL.
+
 // The kernel's kstrtoul: an optional '+', digits in `base` (0: "0x" hex, a
 // leading 0 octal, else decimal), one optional trailing newline, nothing
 // else. 0 or -EINVAL, -ERANGE.
