@@ -104,6 +104,9 @@ step plug()
     return {step::plug, attribute::brightness, "", 0, 0};
 }
 
+const char *const STEP_NAMES[] = {"write",    "read",   "active", "advance",
+                                  "activity", "unplug", "plug"};
+
 struct scenario {
     const char *name;
     board start;
@@ -134,7 +137,8 @@ lines run(const scenario &c)
     for (size_t i = 0; i < c.steps.size(); ++i) {
         const step &s = c.steps[i];
         SCOPED_TRACE("step " + std::to_string(i + 1) + " at +" + std::to_string(b.now / 1000) +
-                     " ms: " + attribute_name(s.file) + " \"" + s.bytes + "\"");
+                     " ms: " + STEP_NAMES[s.kind] + " " + attribute_name(s.file) + " \"" + s.bytes +
+                     "\" " + std::to_string(s.ms));
         std::string text;
         switch (s.kind) {
         case step::write:
