@@ -30,12 +30,9 @@ unsigned fix_radix(std::string_view &text, unsigned base)
     return base;
 }
 
-} // namespace
-
-int kernel_strtoul(std::string_view text, unsigned base, unsigned long &value)
+// The kernel's _kstrtoull: what follows the sign.
+int parse_magnitude(std::string_view text, unsigned base, unsigned long &value)
 {
-    if (!text.empty() && text[0] == '+')
-        text.remove_prefix(1);
     base = fix_radix(text, base);
     size_t i = 0;
     value = 0;
@@ -54,7 +51,16 @@ int kernel_strtoul(std::string_view text, unsigned base, unsigned long &value)
         return -ERANGE;
     if (i < text.size() && text[i] == '\n')
         ++i;
-    return i == text.size() ? 0 : -EINVAL;
+    return i == text.size() || text[i] == '\0' ? 0 : -EINVAL;
+}
+
+} // namespace
+
+int kernel_strtoul(std::string_view text, unsigned base, unsigned long &value)
+{
+    if (!text.empty() && text[0] == '+')
+        text.remove_prefix(1);
+    return parse_magnitude(text, base, value);
 }
 
 int kernel_strtos32(std::string_view text, long &value)
@@ -63,7 +69,9 @@ int kernel_strtos32(std::string_view text, long &value)
     if (negative)
         text.remove_prefix(1);
     unsigned long magnitude;
-    const int error = kernel_strtoul(text, 10, magnitude);
+    // A '+' may stand where the sign does, not after a '-'.
+    const int error =
+        negative ? parse_magnitude(text, 10, magnitude) : kernel_strtoul(text, 10, magnitude);
     if (error)
         return error;
     if (magnitude > (negative ? 2147483648UL : 2147483647UL))
@@ -74,6 +82,7 @@ int kernel_strtos32(std::string_view text, long &value)
 
 bool sysfs_equal(std::string_view written, std::string_view name)
 {
+    written = written.substr(0, written.find('\0'));
     if (!written.empty() && written.back() == '\n')
         written.remove_suffix(1);
     return written == name;

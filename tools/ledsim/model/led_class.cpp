@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -44,7 +43,9 @@ int write_brightness(sim_led &led, std::string_view text)
         return error;
     if (value == 0)
         remove_trigger(led);
-    set_brightness(led, value);
+    // led_set_brightness takes an unsigned int: 2^32 turns the LED off but
+    // keeps its trigger.
+    set_brightness(led, static_cast<unsigned int>(value));
     return 0;
 }
 
@@ -125,9 +126,9 @@ int write_attribute(board &b, sim_led &led, attribute a, std::string_view bytes)
         return -led.faults.write_errno;
     if (bytes.empty())
         return 0;
-    bytes = bytes.substr(0, SYSFS_PAGE);
-    // sysfs hands the store method a C string.
-    const std::string_view text = bytes.substr(0, strnlen(bytes.data(), bytes.size()));
+    // sysfs hands the store method the bytes as a C string and their count:
+    // its parsers stop at a NUL among them, and the pattern reads to the count.
+    const std::string_view text = bytes.substr(0, SYSFS_PAGE);
     int error = -EACCES;
     if (a == attribute::brightness)
         error = write_brightness(led, text);
@@ -137,7 +138,7 @@ int write_attribute(board &b, sim_led &led, attribute a, std::string_view bytes)
         error = -ENODEV;
     else if (attribute_mode(a) & 0222)
         error = trigger_ops_of(led.trigger).store(led, a, text, b.now);
-    return error ? error : static_cast<int>(bytes.size());
+    return error ? error : static_cast<int>(text.size());
 }
 
 std::optional<usec> next_timer(const board &b)

@@ -2,11 +2,13 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "model/led_core.h"
 
+#include <climits>
+
 namespace {
 
-// Beyond any run (eight years); keeps the board's time in range for
-// delays up to ULONG_MAX.
-constexpr unsigned long long LONGEST_WAIT_TICKS = 1ULL << 36;
+// A wait without end (MAX_JIFFY_OFFSET) as a wait beyond any run (eight
+// years), which keeps the board's time in range.
+constexpr unsigned long long ENDLESS_WAIT_TICKS = 1ULL << 36;
 constexpr unsigned long DEFAULT_BLINK_MS = 500;
 
 void set_software_blink(sim_led &led, unsigned long delay_on, unsigned long delay_off, usec now)
@@ -41,9 +43,10 @@ void blink_setup(sim_led &led, unsigned long &delay_on, unsigned long &delay_off
 
 usec ticks_after(usec now, unsigned long ms)
 {
-    unsigned long long ticks = (static_cast<unsigned long long>(ms) + 3) / 4;
-    if (ticks > LONGEST_WAIT_TICKS)
-        ticks = LONGEST_WAIT_TICKS;
+    // msecs_to_jiffies takes an unsigned int, and takes one above INT_MAX
+    // for a wait without end.
+    const auto kept = static_cast<unsigned int>(ms);
+    const unsigned long long ticks = kept > INT_MAX ? ENDLESS_WAIT_TICKS : (kept + 3ULL) / 4;
     return now + static_cast<usec>(ticks) * JIFFY;
 }
 

@@ -78,12 +78,14 @@ int start(trigger_state &d, usec now)
     return 0;
 }
 
+// The kernel's isspace, which takes Latin-1's no-break space too.
 bool is_space(char c)
 {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    return c == ' ' || (c >= '\t' && c <= '\r') || static_cast<unsigned char>(c) == 0xa0;
 }
 
-// sscanf's "%u": blanks, then decimal digits.
+// The kernel's sscanf "%u": blanks, then decimal digits, kept to 32 bits
+// as an unsigned int keeps them (whatever overflows is dropped).
 bool scan_number(std::string_view text, size_t &at, unsigned long &value)
 {
     while (at < text.size() && is_space(text[at]))
@@ -91,11 +93,13 @@ bool scan_number(std::string_view text, size_t &at, unsigned long &value)
     const size_t first = at;
     value = 0;
     for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
-        value = value * 10 + static_cast<unsigned long>(text[at] - '0');
+        value = (value * 10 + static_cast<unsigned long>(text[at] - '0')) & 0xffffffffUL;
     return at > first;
 }
 
 // "B MS B MS ...", each brightness within the maximum, at least two pairs.
+// Read up to the last byte written, as the kernel reads: a NUL before it
+// ends the text there and fails the next pair.
 int store_pattern(sim_led &led, std::string_view text, usec now)
 {
     trigger_state &d = led.trigger_data;

@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
+// Drives the LED class model with a script, one step a line, on a board of
+// four LEDs (maxima 255, 1, 100 and 2^32-1) that offers every kernel
+// trigger and the device trigger "network":
+//   write LED FILE BYTES   (FILE by its name; in BYTES \n, \0 and \\ escape)
+//   advance MS
+//   activity MS
+//   unplug LED
+//   plug LED
+// Other lines are left out. After every step it checks what must hold
+// whatever was written: the step ends, the board's time never goes back
+// and reaches the end of an advance, no LED shows more than its maximum,
+// an unplugged LED stays dark, and a trigger's files exist exactly while
+// the trigger file shows it active.
+#include "model/led_class.h"
+#include "model/led_triggers.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// A pattern with a step of no duration re-arms its timer at the same
+// instant for ever (a known fault of the model, being fixed apart): until
+// that is fixed, writes that would store one are left out. Set to false
+// once a timer due now runs on the next tick.
+constexpr bool LEAVE_OUT_ZERO_DURATION_PATTERNS = true;
+
+constexpr unsigned long LONGEST_ADVANCE_MS = 10000;
+// Board time one input may run, so that an input stays quick.
+constexpr usec LONGEST_RUN = 120 * 1000 * 1000;
+// A kernel timer runs at most once a tick (4 ms): each LED has two (its
+// blink and its trigger's), due no sooner than the next tick when set.
+constexpr usec TICK = 4000;
+
+constexpr const char *DEVICE_TRIGGER = "network";
+
+[[noreturn]] void fail(const std::string &what)
+{
+    std::fprintf(stderr, "model_fuzzer: %s\n", what.c_str());
+    std::abort();
+}
+
+board make_board()
+{
+    board b;
+    b.triggers = {"timer", "heartbeat", "oneshot", "default-on", "pattern", DEVICE_TRIGGER};
+    const unsigned long maxima[] = {255, 1, 100, 4294967295};
+    for (unsigned long max : maxima) {
+        sim_led led;
+        led.name = "led" + std::to_string(b.leds.size()) + ":red";
+        led.max_brightness = max;
+        b.leds.push_back(led);
+    }
+    return b;
+}
+
+// The files each trigger adds, written out here as ledtrig-*.c declare
+// them, apart from the model's own table.
+std::vector<attribute> files_of(const std::string &trigger)
+{
+    if (trigger == "timer")
+        return {attribute::delay_on, attribute::delay_off};
+    if (trigger == "heartbeat")
+        return {attribute::invert};
+    if (trigger == "oneshot")
+        return {attribute::delay_on, attribute::delay_off, attribute::invert, attribute::shot};
+    if (trigger == "pattern")
+        return {attribute::pattern, attribute::repeat};
+    return {};
+}
+
+bool is_trigger_file(attribute a)
+{
+    return a != attribute::brightness && a != attribute::max_brightness && a != attribute::trigger;
+}
+
+std::string active_trigger(const board &b, const sim_led &led)
+{
+    std::string list;
+    if (read_attribute(b, led, attribute::trigger, list) != 0)
+        fail(led.name + ": the trigger file cannot be read");
+    const size_t open = list.find('[');
+    const size_t close = list.find(']', open);
+    if (open == std::string::npos || close == std::string::npos ||
+        list.find('[', open + 1) != std::string::npos)
+        fail(led.name + ": not one active trigger in \"" + list + "\"");
+    return list.substr(open + 1, close - open - 1);
+}
+
+void check_led(const board &b, const sim_led &led)
+{
+    if (led.brightness > led.max_brightness)
+        fail(led.name + " shows " + std::to_string(led.brightness) + ", above its maximum " +
+             std::to_string(led.max_brightness));
+    if (!led.plugged) {
+        if (led.brightness != 0)
+            fail(led.name + " is unplugged and lit");
+        return;
+    }
+    std::string text;
+    if (read_attribute(b, led, attribute::brightness, text) != 0 ||
+        std::strtoul(text.c_str(), nullptr, 10) > led.max_brightness)
+        fail(led.name + "'s brightness reads \"" + text + "\"");
+    const std::string trigger = active_trigger(b, led);
+    const std::vector<attribute> expected = files_of(trigger);
+    for (size_t i = 0; i < static_cast<size_t>(attribute::MAX); ++i) {
+        const auto a = static_cast<attribute>(i);
+        if (!is_trigger_file(a))
+            continue;
+        bool wanted = false;
+        for (attribute e : expected)
+            wanted = wanted || e == a;
+        if (has_attribute(led, a) != wanted)
+            fail(led.name + " under " + trigger + (wanted ? " lacks " : " has ") +
+                 attribute_name(a));
+        const int read = read_attribute(b, led, a, text);
+        if (!wanted && read != -ENODEV)
+            fail(led.name + "'s " + attribute_name(a) + " reads without " + trigger +
+                 " offering it");
+    }
+}
+
+void check_board(const board &b, usec before)
+{
+    if (b.now < before)
+        fail("the board's time went back from " + std::to_string(before) + " to " +
+             std::to_string(b.now));
+    for (const sim_led &led : b.leds)
+        check_led(b, led);
+}
+
+// Moves the board's time to `until`, each timer due by then run in order:
+// the one place this fuzzer drives the model's timers.
+void advance_to(board &b, usec until)
+{
+    const usec start = b.now;
+    const usec most_edges = static_cast<usec>(2 * b.leds.size()) * ((until - start) / TICK + 2);
+    for (usec edges = 0;; ++edges) {
+        if (edges > most_edges)
+            fail("stuck: more than " + std::to_string(most_edges) + " timer runs in " +
+                 std::to_string(until - start) + " us from " + std::to_string(start));
+        const usec before = b.now;
+        if (!run_next_timer(b, until))
+            break;
+        if (b.now < before || b.now > until)
+            fail("a timer ran at " + std::to_string(b.now) + " in an advance from " +
+                 std::to_string(before) + " to " + std::to_string(until));
+    }
+    if (b.now != until)
+        fail("an advance to " + std::to_string(until) + " ended at " + std::to_string(b.now));
+}
+
+std::string unescaped(std::string_view text)
+{
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            bytes += text[i];
+            continue;
+        }
+        const char next = text[++i];
+        bytes += next == 'n' ? '\n' : next == '0' ? '\0' : next;
+    }
+    return bytes;
+}
+
+bool has_zero_duration(const board &b, const sim_led &led)
+{
+    std::string text;
+    read_attribute(b, led, attribute::pattern, text);
+    std::istringstream steps(text);
+    unsigned long brightness;
+    unsigned long ms;
+    while (steps >> brightness >> ms) {
+        if (ms == 0)
+            return true;
+    }
+    return false;
+}
+
+// Whether the write is one the fuzzer leaves out for now (see the switch).
+bool left_out(const board &b, size_t index, attribute a, const std::string &bytes)
+{
+    if (!LEAVE_OUT_ZERO_DURATION_PATTERNS || a != attribute::pattern ||
+        !has_attribute(b.leds[index], a))
+        return false;
+    board trial = b;
+    write_attribute(trial, trial.leds[index], a, bytes);
+    return has_zero_duration(trial, trial.leds[index]);
+}
+
+bool attribute_named(std::string_view name, attribute &a)
+{
+    for (size_t i = 0; i < static_cast<size_t>(attribute::MAX); ++i) {
+        a = static_cast<attribute>(i);
+        if (name == attribute_name(a))
+            return true;
+    }
+    return false;
+}
+
+// The next word of `line` from `at`, which moves past it and one blank.
+std::string_view next_word(std::string_view line, size_t &at)
+{
+    const size_t end = std::min(line.find(' ', at), line.size());
+    const std::string_view word = line.substr(at, end - at);
+    at = std::min(end + 1, line.size());
+    return word;
+}
+
+unsigned long number(std::string_view word)
+{
+    return std::strtoul(std::string(word).c_str(), nullptr, 10);
+}
+
+void run_step(board &b, std::string_view line, usec &run_left)
+{
+    size_t at = 0;
+    const std::string_view verb = next_word(line, at);
+    const unsigned long argument = number(next_word(line, at));
+    if (verb == "advance") {
+        const usec span = static_cast<usec>(argument % (LONGEST_ADVANCE_MS + 1)) * 1000;
+        if (span > run_left)
+            return;
+        run_left -= span;
+        advance_to(b, b.now + span);
+        return;
+    }
+    if (verb == "activity") {
+        signal_activity(b, DEVICE_TRIGGER, argument);
+        return;
+    }
+    const size_t index = argument % b.leds.size();
+    sim_led &led = b.leds[index];
+    attribute a;
+    if (verb == "write" && led.plugged && attribute_named(next_word(line, at), a)) {
+        const std::string bytes = unescaped(line.substr(at));
+        if (left_out(b, index, a, bytes))
+            return;
+        const int result = write_attribute(b, led, a, bytes);
+        if (result > static_cast<int>(bytes.size()) || result < -4095)
+            fail("a write of " + std::to_string(bytes.size()) + " bytes gave " +
+                 std::to_string(result));
+    } else if (verb == "unplug" && led.plugged) {
+        unplug_led(led);
+    } else if (verb == "plug" && !led.plugged) {
+        plug_led(led);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    board b = make_board();
+    usec run_left = LONGEST_RUN;
+    const std::string_view script(reinterpret_cast<const char *>(data), size);
+    for (size_t start = 0; start < script.size();) {
+        const size_t end = std::min(script.find('\n', start), script.size());
+        const usec before = b.now;
+        run_step(b, script.substr(start, end - start), run_left);
+        check_board(b, before);
+        start = end + 1;
+    }
+    return 0;
+}
