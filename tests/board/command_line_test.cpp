@@ -129,6 +129,9 @@ TEST_F(malformed_board, is_refused_with_line_and_problem_before_running_anything
         {"[a:red]\nmax_brightness=10\n[b:red]\n  brightness = 11\nmax_brightness=10\n",
          ":4: [b:red] brightness 11 is above max_brightness 10"},
         {"[a:red]\nmaxbrightness=3\n", ":2: [a:red] unknown key “maxbrightness”"},
+        // Whatever the locale: a translation is no key of a board.
+        {"[a:red]\nmax_brightness=3\nmax_brightness[de]=4\n",
+         ":3: [a:red] unknown key “max_brightness[de]”"},
         {"[a:red]\nhas_trigger=maybe\n",
          ":2: [a:red] has_trigger: Key file contains key “has_trigger” which has a value that "
          "cannot be interpreted."},
