@@ -77,5 +77,6 @@ done
     echo "plugin_init(3) does not lead to led_plugin(3)"; exit 1; }
 echo "installed: manual pages ledhost(1), ledsim(1), led_plugin(3) and a link for each function"
 
-tests/packaging/check_udev_rule.sh "$root/lib/udev/rules.d/60-led-lib-udev.rules"
+tests/packaging/check_udev_rule.sh "$root$(pkg-config --variable=udevdir udev)/rules.d/60-led-lib-udev.rules"
+grep -qx "g leds -" "$root/usr/lib/sysusers.d/led-lib-udev.conf"
 tests/packaging/check_udev_postinst.sh "$work"/led-lib-udev_*.deb
