@@ -1,7 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The led_lib authors
-# shellcheck on every shell script of the repository (by its first line,
+# Every shell script of the repository through shellcheck (found by its first line,
 # so that .ci/run and the Debian maintainer scripts count): a warning or an
 # error fails; style notes do not.
 #   check_scripts.sh SOURCE_DIR
