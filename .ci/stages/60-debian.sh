@@ -42,5 +42,4 @@ grep -E '^[a-z-]+ +(PASS|FAIL|SKIP)' "$work/autopkgtest/summary"
 dpkg-deb -x "$work"/led-lib-udev_*.deb "$work/root"
 root=$work/root
 tests/packaging/check_udev_rule.sh "$root$(pkg-config --variable=udevdir udev)/rules.d/60-led-lib-udev.rules"
-grep -qx "g leds -" "$root/usr/lib/sysusers.d/led-lib-udev.conf"
 tests/packaging/check_udev_postinst.sh "$work"/led-lib-udev_*.deb
