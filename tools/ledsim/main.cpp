@@ -20,28 +20,29 @@ namespace {
 // led_trigger_blink_oneshot's interval in the network device triggers.
 constexpr const char *DEFAULT_ACTIVITY_MS = "50";
 
-// Words a verb takes after its name, when it checks them itself.
+// The most words a verb takes after its name when it counts them itself,
+// among its options.
 constexpr int ANY_WORDS = -1;
 
 // One row a verb: how it is called, what it does, its options and what runs
 // it. Its help, "ledsim --help" and the argument count come from here.
 struct verb {
     const char *name;
-    const char *forms;   // what follows "ledsim NAME", one form a line
-    const char *summary; // what it does, each line indented by four
-    const char *options; // its options, "-h, --help" besides, one a line
-    int min_words, max_words;
+    const char *forms;        // what follows "ledsim NAME", one form a line
+    const char *summary;      // what it does, each line indented by four
+    const char *options;      // its options, "-h, --help" besides, one a line
+    int min_words, max_words; // words after the name, options apart
     int (*dispatch)(const verb &self, int argc, char **argv);
 };
 
 const char *const HELP_OPTION = "  -h, --help         show this help\n";
 
-void print_forms(const verb &v, FILE *out, const char *indent)
+void print_forms(const verb &v)
 {
     const char *line = v.forms;
     while (*line) {
         const char *end = strchrnul(line, '\n');
-        fprintf(out, "%sledsim %s %.*s\n", indent, v.name, static_cast<int>(end - line), line);
+        printf("  ledsim %s %.*s\n", v.name, static_cast<int>(end - line), line);
         line = *end ? end + 1 : end;
     }
 }
@@ -49,7 +50,7 @@ void print_forms(const verb &v, FILE *out, const char *indent)
 int verb_help(const verb &v)
 {
     fputs("Usage:\n", stdout);
-    print_forms(v, stdout, "  ");
+    print_forms(v);
     printf("\n%s\nOptions:\n%s%s", v.summary, v.options ? v.options : "", HELP_OPTION);
     return 0;
 }
@@ -246,12 +247,12 @@ const verb VERBS[] = {
      "                     is standard error)\n"
      "  --record FILE      write what every LED showed, for \"diff\"\n"
      "  --virtual-clock    the board's time stands still but for \"advance\"\n",
-     1, ANY_WORDS, run_verb},
+     0, ANY_WORDS, run_verb},
     {"plot", "TRACE -o FILE\nRECORDING [RECORDING] -o FILE",
      "    Draw what the LEDs showed over the run a trace or a recording\n"
      "    records, as FILE (.svg or .png); two recordings (those of a failed\n"
      "    diff) one above the other, LED by LED.\n",
-     "  -o FILE            the picture to write\n", 1, ANY_WORDS, plot_verb},
+     "  -o FILE            the picture to write\n", 0, ANY_WORDS, plot_verb},
     {"check", "BOARD", "    Check a board description and say what is wrong with it.\n", nullptr, 1,
      1, check_verb},
     {"unplug", "LED",
@@ -271,14 +272,14 @@ const verb VERBS[] = {
      "    the first difference of each LED that did not, 2 on bad input.\n",
      "  --tolerance MS     times may differ by MS milliseconds (default 50)\n"
      "  --only LED...      compare these LEDs only\n",
-     2, ANY_WORDS, diff_verb},
+     0, ANY_WORDS, diff_verb},
 };
 
 int tool_help()
 {
     fputs("Usage:\n", stdout);
     for (const verb &v : VERBS) {
-        print_forms(v, stdout, "  ");
+        print_forms(v);
         fputs(v.summary, stdout);
     }
     printf("  ledsim VERB --help\n"
