@@ -88,11 +88,11 @@ unpack_target_packages armhf "$PWD/build-cross/armhf-gpio/json-glib" libjson-gli
 cross_build armhf build-cross/armhf-gpio \
     -DLED_EXTRA_PKG_CONFIG_PATH="$PWD/build-cross/armhf-gpio/json-glib/pkgconfig" -DLED_TEST_SUITES=gpio
 
-ctest --test-dir build-cross/arm64 --output-on-failure --timeout 300 -j "$(nproc)" -L unit
+ctest --test-dir build-cross/arm64 --output-on-failure --no-tests=error --timeout 300 -j "$(nproc)" -L unit
 # The arm64 and armhf plug-ins and host tools on Debian's kernels for them
 # with GPIO LEDs (tests/gpio, docs/kernel-test.md).
-ctest --test-dir build-cross/arm64 --output-on-failure -L arm64
-ctest --test-dir build-cross/armhf-gpio --output-on-failure -L armhf
+ctest --test-dir build-cross/arm64 --output-on-failure --no-tests=error -L arm64
+ctest --test-dir build-cross/armhf-gpio --output-on-failure --no-tests=error -L armhf
 
 # The arm64 host tool and plug-in, emulated, on the host's simulated board
 # (built by scripts/test.sh).

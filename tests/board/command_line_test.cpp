@@ -151,6 +151,9 @@ TEST_F(malformed_board, is_refused_with_line_and_problem_before_running_anything
         {"[a:red]\nmax_brightness=10\n[b:red]\n  brightness = 11\nmax_brightness=10\n",
          ":4: [b:red] brightness 11 is above max_brightness 10"},
         {"[a:red]\nmaxbrightness=3\n", ":2: [a:red] unknown key “maxbrightness”"},
+        // Whatever the locale: a translation is no key of a board.
+        {"[a:red]\nmax_brightness=3\nmax_brightness[de]=4\n",
+         ":3: [a:red] unknown key “max_brightness[de]”"},
         {"[a:red]\nhas_trigger=maybe\n",
          ":2: [a:red] has_trigger: Key file contains key “has_trigger” which has a value that "
          "cannot be interpreted."},
@@ -226,11 +229,15 @@ TEST_F(malformed_board, output_paths_that_would_lose_data_are_refused_before_the
         {{"--trace=" + board_by_way_of_parent},
          125,
          "--trace " + board_by_way_of_parent + " is the board's own description"},
-        {{"--record", ""}, 2, "empty file name for \"--record\""},
-        {{"--record="}, 2, "empty file name for \"--record\""},
-        {{"--trace="}, 2, "empty file name for \"--trace\""},
-        {{"--record", out, "--record", path("other")}, 2, "only one file for \"--record\""},
-        {{"--trace", out, "--trace=" + out}, 2, "only one file for \"--trace\""},
+        {{"--record", ""}, 2, "empty file name for \"--record\"; try ledsim run --help"},
+        {{"--record="}, 2, "empty file name for \"--record\"; try ledsim run --help"},
+        {{"--trace="}, 2, "empty file name for \"--trace\"; try ledsim run --help"},
+        {{"--record", out, "--record", path("other")},
+         2,
+         "only one file for \"--record\"; try ledsim run --help"},
+        {{"--trace", out, "--trace=" + out},
+         2,
+         "only one file for \"--trace\"; try ledsim run --help"},
     };
     for (const path_case &c : cases) {
         SCOPED_TRACE(c.error);

@@ -4,6 +4,7 @@
 // takes its answer from its board alone: a stranger's "ok", sent while the
 // board has not yet answered, is not taken. The board here is the test's
 // own socket, so that it answers when the test says.
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <glib.h>
@@ -25,7 +26,8 @@ struct datagram_socket {
         sockaddr_un own = {};
         own.sun_family = AF_UNIX;
         // Binding the family alone gives an automatic abstract name.
-        bind(fd, reinterpret_cast<const sockaddr *>(&own), sizeof(sa_family_t));
+        if (bind(fd, reinterpret_cast<const sockaddr *>(&own), sizeof(sa_family_t)) != 0)
+            ADD_FAILURE() << "bind: " << strerror(errno);
     }
     ~datagram_socket()
     {

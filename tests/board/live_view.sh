@@ -10,6 +10,9 @@
 # without tmux, FUSE or user namespaces.
 set -euo pipefail
 ledsim=$1 board=$2
+# The panes get this environment: a developer's NO_COLOR or COLORTERM
+# would change every screen read below; the cases that want them set them.
+unset NO_COLOR COLORTERM
 
 if ! command -v tmux >/dev/null; then
     echo "SKIP: tmux is not installed"

@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The led_lib authors
 # Runs the udev package's postinst as dpkg would on install and again on
-# upgrade, against a private copy of /etc and an empty /run in a mount
-# namespace: both runs must succeed and leave a system group "leds". Needs
-# root, as dpkg does, to copy /etc with its owners.
+# upgrade, against a private copy of /etc, an empty /run and the package's
+# own sysusers.d in a mount namespace: both runs must succeed and leave a
+# system group "leds". Needs root, as dpkg does, to copy /etc with its
+# owners.
 set -euo pipefail
 deb=$(realpath "$1")
 
@@ -15,9 +16,12 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 dpkg-deb -e "$deb" "$work/control"
+dpkg-deb -x "$deb" "$work/data"
 cp -a /etc "$work/etc"
 mount --bind "$work/etc" /etc
 mount -t tmpfs tmpfs /run
+mkdir -p /usr/lib/sysusers.d
+mount --bind "$work/data/usr/lib/sysusers.d" /usr/lib/sysusers.d
 if getent group leds >/dev/null; then
     groupdel leds
 fi

@@ -6,8 +6,9 @@
 # of the plug-in's LEDs to group "leds" (brightness alone where an LED has
 # no trigger file) and make it a systemd device unit, on "add" and again on
 # "change" but not on "remove", and do nothing for any other LED.
-# /etc/udev/rules.d and /run are private to a mount namespace, so the
-# machine's udev is not touched.
+# Every rules directory is private to a mount namespace and holds the rule
+# under test alone: the machine's udev is not touched, and another
+# package's rule for LEDs (brightnessctl's, say) does not count.
 #   check_udev_rule.sh RULE
 set -euo pipefail
 rule=$(realpath "$1")
@@ -58,8 +59,9 @@ for led in "${devices[@]}"; do
     printf '\n'
 done >"$work/leds.umockdev"
 
-mount -t tmpfs tmpfs /etc/udev/rules.d
-mount -t tmpfs tmpfs /run
+for dir in /etc/udev/rules.d /run /lib/udev/rules.d /usr/lib/udev/rules.d /usr/local/lib/udev/rules.d; do
+    if [ -d "$dir" ]; then mount -t tmpfs tmpfs "$dir"; fi
+done
 cp "$rule" /etc/udev/rules.d/
 installed=/etc/udev/rules.d/$(basename "$rule")
 mkdir "$work/out"

@@ -682,11 +682,57 @@ TEST(command_line, versions_and_bad_options_name_the_program)
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.err, c.err);
     }
-    const outcome bad_board_option =
-        run_program({LEDSIM, "run", "--bogus", TEST_BOARD, "--", "true"});
-    EXPECT_EQ(bad_board_option.status, 2);
-    EXPECT_EQ(bad_board_option.err.rfind("ledsim: unknown option \"--bogus\"\nUsage:", 0), 0u)
-        << bad_board_option.err;
+}
+
+// Every verb answers -h and --help with its own usage on standard output; a
+// bad word is named with where to read how to call, on standard error.
+TEST(command_line, every_verb_has_help_and_bad_words_point_to_it)
+{
+    for (const char *verb :
+         {"run", "plot", "check", "unplug", "plug", "activity", "advance", "diff"}) {
+        for (const char *help : {"-h", "--help"}) {
+            SCOPED_TRACE(std::string(verb) + " " + help);
+            const outcome result = run_program({LEDSIM, verb, help});
+            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(result.out.rfind(std::string("Usage:\n  ledsim ") + verb + " ", 0), 0u)
+                << result.out;
+            EXPECT_NE(result.out.find("-h, --help"), std::string::npos);
+            EXPECT_EQ(result.err, "");
+        }
+    }
+    const outcome tool_help = run_program({LEDHOST, "--help"});
+    EXPECT_EQ(tool_help.status, 0);
+    EXPECT_EQ(tool_help.out.rfind("Usage: ledhost ", 0), 0u);
+    struct {
+        std::vector<std::string> argv;
+        std::string err;
+    } refused[] = {
+        {{LEDSIM, "run", "--bogus", TEST_BOARD, "--", "true"},
+         "ledsim: unknown option \"--bogus\"; try ledsim run --help\n"},
+        {{LEDSIM, "run", "--trace"},
+         "ledsim: missing argument for \"--trace\"; try ledsim run --help\n"},
+        {{LEDSIM, "run", TEST_BOARD},
+         "ledsim: wrong number of arguments for \"run\"; try ledsim run --help\n"},
+        {{LEDSIM, "diff", "a.rec", "--only"},
+         "ledsim: wrong number of arguments for \"diff\"; try ledsim diff --help\n"},
+        {{LEDSIM, "plot", "-x"}, "ledsim: unknown option \"-x\"; try ledsim plot --help\n"},
+        {{LEDSIM, "check"},
+         "ledsim: wrong number of arguments for \"check\"; try ledsim check --help\n"},
+        {{LEDSIM, "activity", "a", "1", "2"},
+         "ledsim: wrong number of arguments for \"activity\"; try ledsim activity --help\n"},
+        {{LEDSIM, "plug", "--\033[2J"},
+         "ledsim: unknown option \"--\\033[2J\"; try ledsim plug --help\n"},
+        {{LEDSIM, "blink"}, "ledsim: unknown verb \"blink\"; try ledsim --help\n"},
+        {{LEDSIM, "--bogus"}, "ledsim: unknown option \"--bogus\"; try ledsim --help\n"},
+        {{LEDSIM}, "ledsim: no verb given; try ledsim --help\n"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.err);
+        const outcome result = run_program(c.argv);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+    }
 }
 
 } // namespace

@@ -21,73 +21,83 @@
 
 namespace {
 
-const char *const USAGE =
-    "Usage:\n"
-    "  ledsim run BOARD [--view] [--trace FILE] [--record FILE] [--virtual-clock]\n"
-    "             [--] COMMAND [ARG...]\n"
-    "      Run COMMAND with BOARD served at /sys/class/leds, in a private\n"
-    "      namespace; exits with COMMAND's status. --view draws the board on\n"
-    "      the terminal as it changes (plain lines without one, or with\n"
-    "      NO_COLOR). --trace FILE records every write and what the LEDs show\n"
-    "      (FILE \"-\" is standard error). --record FILE writes what every LED\n"
-    "      showed, for \"diff\"; each once, in a file of its own, not BOARD.\n"
-    "      --virtual-clock: the board's time stands still but for \"advance\".\n"
-    "  ledsim plot TRACE -o FILE\n"
-    "  ledsim plot RECORDING [RECORDING] -o FILE\n"
-    "      Draw what the LEDs showed over the run a trace or a recording\n"
-    "      records, as FILE (.svg or .png); two recordings (those of a failed\n"
-    "      diff) one above the other, LED by LED.\n"
-    "  ledsim check BOARD\n"
-    "      Check a board description and say what is wrong with it.\n"
-    "  ledsim unplug LED\n"
-    "  ledsim plug LED\n"
-    "      Inside \"ledsim run\": remove an LED (a kernel LED such as power:red,\n"
-    "      or all channels of power) or add it back.\n"
-    "  ledsim activity TRIGGER [MS]\n"
-    "      Inside \"ledsim run\": activity on a device trigger of the board;\n"
-    "      its LEDs blink once, MS milliseconds on and off (default 50).\n"
-    "  ledsim advance MS\n"
-    "      Inside \"ledsim run --virtual-clock\": move the board's time on.\n"
-    "  ledsim diff EXPECTED ACTUAL [--tolerance MS] [--only LED...]\n"
-    "      Compare two recordings: exit 0 when every LED showed the same, 1 with\n"
-    "      the first difference of each LED that did not, 2 on bad input.\n"
-    "      Times may differ by MS (default 50) milliseconds.\n";
-
 // led_trigger_blink_oneshot's interval in the network device triggers.
 constexpr const char *DEFAULT_ACTIVITY_MS = "50";
 
-const char *const HELP_AND_VERSION = "  ledsim --help | --version\n";
+// The most words a verb takes after its name when it counts them itself,
+// among its options.
+constexpr int ANY_WORDS = -1;
 
-int usage_error()
+// One row a verb: how it is called, what it does, its options and what runs
+// it. Its help, "ledsim --help" and the argument count come from here.
+struct verb {
+    const char *name;
+    const char *forms;        // what follows "ledsim NAME", one form a line
+    const char *summary;      // what it does, each line indented by four
+    const char *options;      // its options, "-h, --help" besides, one a line
+    int min_words, max_words; // words after the name, options apart
+    int (*dispatch)(const verb &self, int argc, char **argv);
+};
+
+const char *const HELP_OPTION = "  -h, --help         show this help\n";
+
+void print_forms(const verb &v)
 {
-    fprintf(stderr, "%s%s%s", USAGE, DEVICE_USAGE, HELP_AND_VERSION);
+    const char *line = v.forms;
+    while (*line) {
+        const char *end = strchrnul(line, '\n');
+        printf("  ledsim %s %.*s\n", v.name, static_cast<int>(end - line), line);
+        line = *end ? end + 1 : end;
+    }
+}
+
+int verb_help(const verb &v)
+{
+    fputs("Usage:\n", stdout);
+    print_forms(v);
+    printf("\n%s\nOptions:\n%s%s", v.summary, v.options ? v.options : "", HELP_OPTION);
+    return 0;
+}
+
+// Says which word was not understood and where to read how to call, as
+// getopt tools do.
+int usage_error(const verb *v, const char *why, const char *word)
+{
+    gchar *shown = g_strescape(word, nullptr);
+    fprintf(stderr, "ledsim: %s \"%s\"; try ledsim %s%s--help\n", why, shown, v ? v->name : "",
+            v ? " " : "");
+    g_free(shown);
     return 2;
 }
 
-// Says which word was not understood, then how to call.
-int usage_error(const char *why, const char *word)
+// For a verb whose words are missing or too many.
+int count_error(const verb &v)
 {
-    gchar *shown = g_strescape(word, nullptr);
-    fprintf(stderr, "ledsim: %s \"%s\"\n", why, shown);
-    g_free(shown);
-    return usage_error();
+    fprintf(stderr, "ledsim: wrong number of arguments for \"%s\"; try ledsim %s --help\n", v.name,
+            v.name);
+    return 2;
+}
+
+bool is_help(const char *word)
+{
+    return strcmp(word, "-h") == 0 || strcmp(word, "--help") == 0;
 }
 
 // Named twice, one of the files would be left unwritten; an empty name
 // writes none.
-int set_output(const char *option, const char *file, std::string &path)
+int set_output(const verb &run, const char *option, const char *file, std::string &path)
 {
     if (!path.empty())
-        return usage_error("only one file for", option);
+        return usage_error(&run, "only one file for", option);
     if (!*file)
-        return usage_error("empty file name for", option);
+        return usage_error(&run, "empty file name for", option);
     path = file;
     return 0;
 }
 
 // Options may stand before or after BOARD; the command starts after "--"
 // or at the first word after BOARD that is no option.
-int run_command(int argc, char **argv)
+int run_verb(const verb &self, int argc, char **argv)
 {
     run_options options;
     int i = 0;
@@ -96,23 +106,25 @@ int run_command(int argc, char **argv)
             ++i;
             break;
         }
+        if (is_help(argv[i]))
+            return verb_help(self);
         int refused = 0;
         if (strcmp(argv[i], "--view") == 0)
             options.view = true;
         else if (strcmp(argv[i], "--virtual-clock") == 0)
             options.virtual_clock = true;
         else if (strcmp(argv[i], "--trace") == 0 && i + 1 < argc)
-            refused = set_output("--trace", argv[++i], options.trace_path);
+            refused = set_output(self, "--trace", argv[++i], options.trace_path);
         else if (strncmp(argv[i], "--trace=", 8) == 0)
-            refused = set_output("--trace", argv[i] + 8, options.trace_path);
+            refused = set_output(self, "--trace", argv[i] + 8, options.trace_path);
         else if (strcmp(argv[i], "--record") == 0 && i + 1 < argc)
-            refused = set_output("--record", argv[++i], options.record_path);
+            refused = set_output(self, "--record", argv[++i], options.record_path);
         else if (strncmp(argv[i], "--record=", 9) == 0)
-            refused = set_output("--record", argv[i] + 9, options.record_path);
+            refused = set_output(self, "--record", argv[i] + 9, options.record_path);
         else if (strcmp(argv[i], "--trace") == 0 || strcmp(argv[i], "--record") == 0)
-            return usage_error("missing argument for", argv[i]);
+            return usage_error(&self, "missing argument for", argv[i]);
         else if (argv[i][0] == '-')
-            return usage_error("unknown option", argv[i]);
+            return usage_error(&self, "unknown option", argv[i]);
         else if (options.board_path.empty())
             options.board_path = argv[i];
         else
@@ -121,13 +133,14 @@ int run_command(int argc, char **argv)
             return refused;
     }
     if (options.board_path.empty() || i >= argc)
-        return usage_error();
+        return count_error(self);
     options.command = argv + i;
     return run_on_board(options);
 }
 
-int check_command(const char *path)
+int check_verb(const verb &, int, char **argv)
 {
+    const char *path = argv[0];
     board b;
     std::string problem;
     if (!load_board(path, b, problem)) {
@@ -139,27 +152,29 @@ int check_command(const char *path)
 }
 
 // "plot TRACE -o FILE" or "plot RECORDING [RECORDING] -o FILE".
-int plot_command(int argc, char **argv)
+int plot_verb(const verb &self, int argc, char **argv)
 {
     std::vector<const char *> paths;
     const char *picture = nullptr;
     for (int i = 0; i < argc; ++i) {
-        if (strcmp(argv[i], "-o") == 0) {
+        if (is_help(argv[i])) {
+            return verb_help(self);
+        } else if (strcmp(argv[i], "-o") == 0) {
             if (i + 1 == argc)
-                return usage_error("missing argument for", argv[i]);
+                return usage_error(&self, "missing argument for", argv[i]);
             picture = argv[++i];
         } else if (argv[i][0] == '-') {
-            return usage_error("unknown option", argv[i]);
+            return usage_error(&self, "unknown option", argv[i]);
         } else {
             paths.push_back(argv[i]);
         }
     }
     if (!picture || paths.empty() || paths.size() > 2)
-        return usage_error();
+        return count_error(self);
     if (is_recording(paths[0]))
         return plot_recordings(paths, picture);
     if (paths.size() > 1)
-        return usage_error("two files to plot are recordings, not traces:", paths[0]);
+        return usage_error(&self, "two files to plot are recordings, not traces:", paths[0]);
     return plot_trace(paths[0], picture);
 }
 
@@ -174,16 +189,18 @@ bool same_board(const recording &a, const recording &b)
     return true;
 }
 
-int diff_command(int argc, char **argv)
+int diff_verb(const verb &self, int argc, char **argv)
 {
     std::vector<const char *> paths;
     diff_options options;
     bool in_only = false;
     for (int i = 0; i < argc; ++i) {
         const char *word = argv[i];
-        if (strcmp(word, "--tolerance") == 0) {
+        if (is_help(word)) {
+            return verb_help(self);
+        } else if (strcmp(word, "--tolerance") == 0) {
             if (i + 1 == argc)
-                return usage_error("missing argument for", word);
+                return usage_error(&self, "missing argument for", word);
             char *end = nullptr;
             const long long ms = g_ascii_strtoll(argv[++i], &end, 10);
             if (*argv[i] == '\0' || *end != '\0' || ms < 0 || ms > 3600000) {
@@ -195,7 +212,7 @@ int diff_command(int argc, char **argv)
         } else if (strcmp(word, "--only") == 0) {
             in_only = true;
         } else if (word[0] == '-') {
-            return usage_error("unknown option", word);
+            return usage_error(&self, "unknown option", word);
         } else if (in_only) {
             options.only.emplace_back(word);
         } else {
@@ -203,7 +220,7 @@ int diff_command(int argc, char **argv)
         }
     }
     if (paths.size() != 2)
-        return usage_error();
+        return count_error(self);
     recording expected, actual;
     std::string problem;
     if (!read_recording(paths[0], expected, problem) ||
@@ -225,6 +242,117 @@ int diff_command(int argc, char **argv)
     return report.empty() ? 0 : 1;
 }
 
+// capture and sample parse their own words; their help is kept here.
+int device_verb(const verb &self, int argc, char **argv)
+{
+    const int status =
+        strcmp(self.name, "capture") == 0 ? capture_verb(argc, argv) : sample_verb(argc, argv);
+    return status == WANTS_HELP ? verb_help(self) : status;
+}
+
+// plug, unplug and advance: the verb and its one word, to the board.
+int control_verb(const verb &self, int, char **argv)
+{
+    return control_request(std::string(self.name) + " " + argv[0]);
+}
+
+int activity_verb(const verb &self, int argc, char **argv)
+{
+    return control_request(std::string(self.name) + " " + argv[0] + " " +
+                           (argc == 2 ? argv[1] : DEFAULT_ACTIVITY_MS));
+}
+
+const verb VERBS[] = {
+    {"run", "[OPTION]... BOARD [--] COMMAND [ARG...]",
+     "    Run COMMAND with BOARD served at /sys/class/leds, in a private\n"
+     "    namespace; exits with COMMAND's status. Options may stand before or\n"
+     "    after BOARD; the command starts after \"--\" or at the first word\n"
+     "    after BOARD that is no option.\n",
+     "  --view             draw the board on the terminal as it changes (plain\n"
+     "                     lines without one, or with NO_COLOR)\n"
+     "  --trace FILE       record every write and what the LEDs show (FILE \"-\"\n"
+     "                     is standard error)\n"
+     "  --record FILE      write what every LED showed, for \"diff\"\n"
+     "  --virtual-clock    the board's time stands still but for \"advance\"\n",
+     0, ANY_WORDS, run_verb},
+    {"plot", "TRACE -o FILE\nRECORDING [RECORDING] -o FILE",
+     "    Draw what the LEDs showed over the run a trace or a recording\n"
+     "    records, as FILE (.svg or .png); two recordings (those of a failed\n"
+     "    diff) one above the other, LED by LED.\n",
+     "  -o FILE            the picture to write\n", 0, ANY_WORDS, plot_verb},
+    {"check", "BOARD", "    Check a board description and say what is wrong with it.\n", nullptr, 1,
+     1, check_verb},
+    {"unplug", "LED",
+     "    Inside \"ledsim run\": remove an LED (a kernel LED such as power:red,\n"
+     "    or all channels of power).\n",
+     nullptr, 1, 1, control_verb},
+    {"plug", "LED", "    Inside \"ledsim run\": add an unplugged LED back.\n", nullptr, 1, 1,
+     control_verb},
+    {"activity", "TRIGGER [MS]",
+     "    Inside \"ledsim run\": activity on a device trigger of the board;\n"
+     "    its LEDs blink once, MS milliseconds on and off (default 50).\n",
+     nullptr, 1, 2, activity_verb},
+    {"advance", "MS", "    Inside \"ledsim run --virtual-clock\": move the board's time on.\n",
+     nullptr, 1, 1, control_verb},
+    {"diff", "[OPTION]... EXPECTED ACTUAL",
+     "    Compare two recordings: exit 0 when every LED showed the same, 1 with\n"
+     "    the first difference of each LED that did not, 2 on bad input.\n",
+     "  --tolerance MS     times may differ by MS milliseconds (default 50)\n"
+     "  --only LED...      compare these LEDs only\n",
+     0, ANY_WORDS, diff_verb},
+    {"capture", "[DIR] [-o BOARD]",
+     "    Write a board description of the real LEDs in DIR (default\n"
+     "    /sys/class/leds) as they are now, to BOARD or standard output.\n",
+     "  -o BOARD           the board description to write\n", 0, ANY_WORDS, device_verb},
+    {"sample", "[DIR] --record FILE [OPTION]... [--for SECONDS | [--] COMMAND [ARG...]]",
+     "    Record what the real LEDs in DIR show, sampled HZ times a second,\n"
+     "    while COMMAND runs or for SECONDS.\n",
+     "  --record FILE      the recording to write\n"
+     "  --board BOARD      the board a golden recording was made on, for \"diff\"\n"
+     "  --rate HZ          samples a second (default 100)\n"
+     "  --for SECONDS      sample this long, without a command\n",
+     0, ANY_WORDS, device_verb},
+};
+
+int tool_help()
+{
+    fputs("Usage:\n", stdout);
+    for (const verb &v : VERBS) {
+        print_forms(v);
+        fputs(v.summary, stdout);
+    }
+    printf("  ledsim VERB --help\n"
+           "    The options of VERB.\n"
+           "\n"
+           "Options:\n"
+           "%s"
+           "  -V, --version      show the version\n",
+           HELP_OPTION);
+    return 0;
+}
+
+// A verb with a fixed number of words: "--" ends its options, which are
+// help alone.
+int dispatch_counted(const verb &v, int argc, char **argv)
+{
+    std::vector<char *> words;
+    bool options_ended = false;
+    for (int i = 0; i < argc; ++i) {
+        if (!options_ended && strcmp(argv[i], "--") == 0)
+            options_ended = true;
+        else if (!options_ended && is_help(argv[i]))
+            return verb_help(v);
+        else if (!options_ended && argv[i][0] == '-' && argv[i][1] != '\0')
+            return usage_error(&v, "unknown option", argv[i]);
+        else
+            words.push_back(argv[i]);
+    }
+    const int count = static_cast<int>(words.size());
+    if (count < v.min_words || count > v.max_words)
+        return count_error(v);
+    return v.dispatch(v, count, words.data());
+}
+
 // What a verb printed must have been written; _exit, as exit() must not be
 // called again here.
 void check_standard_output()
@@ -238,41 +366,25 @@ void check_standard_output()
 int main(int argc, char **argv)
 {
     atexit(check_standard_output);
-    if (argc < 2)
-        return usage_error();
-    const char *verb = argv[1];
-    if (strcmp(verb, "run") == 0)
-        return run_command(argc - 2, argv + 2);
-    if (strcmp(verb, "diff") == 0)
-        return diff_command(argc - 2, argv + 2);
-    if (strcmp(verb, "plot") == 0)
-        return plot_command(argc - 2, argv + 2);
-    if (strcmp(verb, "capture") == 0)
-        return capture_verb(argc - 2, argv + 2);
-    if (strcmp(verb, "sample") == 0)
-        return sample_verb(argc - 2, argv + 2);
-    if (strcmp(verb, "check") == 0 && argc == 3)
-        return check_command(argv[2]);
-    if ((strcmp(verb, "plug") == 0 || strcmp(verb, "unplug") == 0 ||
-         strcmp(verb, "advance") == 0) &&
-        argc == 3)
-        return control_request(std::string(verb) + " " + argv[2]);
-    if (strcmp(verb, "activity") == 0 && (argc == 3 || argc == 4))
-        return control_request(std::string(verb) + " " + argv[2] + " " +
-                               (argc == 4 ? argv[3] : DEFAULT_ACTIVITY_MS));
-    if (strcmp(verb, "--help") == 0 || strcmp(verb, "-h") == 0) {
-        printf("%s%s%s", USAGE, DEVICE_USAGE, HELP_AND_VERSION);
-        return 0;
+    if (argc < 2) {
+        fputs("ledsim: no verb given; try ledsim --help\n", stderr);
+        return 2;
     }
-    if (strcmp(verb, "--version") == 0 || strcmp(verb, "-V") == 0) {
+    const char *name = argv[1];
+    for (const verb &v : VERBS) {
+        if (strcmp(name, v.name) != 0)
+            continue;
+        if (v.max_words == ANY_WORDS)
+            return v.dispatch(v, argc - 2, argv + 2);
+        return dispatch_counted(v, argc - 2, argv + 2);
+    }
+    if (is_help(name))
+        return tool_help();
+    if (strcmp(name, "--version") == 0 || strcmp(name, "-V") == 0) {
         puts("ledsim " LED_VERSION);
         return 0;
     }
-    if (verb[0] == '-')
-        return usage_error("unknown option", verb);
-    for (const char *known : {"check", "plug", "unplug"}) {
-        if (strcmp(verb, known) == 0)
-            return usage_error("wrong number of arguments for", verb);
-    }
-    return usage_error("unknown command", verb);
+    if (name[0] == '-')
+        return usage_error(nullptr, "unknown option", name);
+    return usage_error(nullptr, "unknown verb", name);
 }

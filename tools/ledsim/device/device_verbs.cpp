@@ -10,29 +10,17 @@
 #include <glib.h>
 #include <string>
 
-const char *const DEVICE_USAGE =
-    "  ledsim capture [DIR] [-o BOARD]\n"
-    "      Write a board description of the real LEDs in DIR (default\n"
-    "      /sys/class/leds) as they are now, to BOARD or standard output.\n"
-    "  ledsim sample [DIR] --record FILE [--board BOARD] [--rate HZ]\n"
-    "                [--for SECONDS | [--] COMMAND [ARG...]]\n"
-    "      Record what the real LEDs in DIR show, sampled HZ times a second\n"
-    "      (default 100), while COMMAND runs or for SECONDS; BOARD names the\n"
-    "      board a golden recording was made on, for \"diff\".\n";
-
 namespace {
 
-const char *const CAPTURE_USAGE = "Usage: ledsim capture [DIR] [-o BOARD]\n";
-const char *const SAMPLE_USAGE =
-    "Usage: ledsim sample [DIR] --record FILE [--board BOARD] [--rate HZ]\n"
-    "                     [--for SECONDS | [--] COMMAND [ARG...]]\n";
-
-int wrong_call(const char *usage, const std::string &why)
+int wrong_call(const char *verb, const std::string &why)
 {
-    if (!why.empty())
-        fprintf(stderr, "ledsim: %s\n", why.c_str());
-    fputs(usage, stderr);
+    fprintf(stderr, "ledsim: %s; try ledsim %s --help\n", why.c_str(), verb);
     return 2;
+}
+
+bool is_help(const char *word)
+{
+    return strcmp(word, "-h") == 0 || strcmp(word, "--help") == 0;
 }
 
 // The value of option `argv[i]`, moving `i` on to it; null when missing.
@@ -49,11 +37,13 @@ int capture_verb(int argc, char **argv)
     const char *board_path = nullptr;
     bool dir_given = false;
     for (int i = 0; i < argc; ++i) {
+        if (is_help(argv[i]))
+            return WANTS_HELP;
         if (strcmp(argv[i], "-o") == 0) {
             if (!(board_path = option_value(argc, argv, i)))
-                return wrong_call(CAPTURE_USAGE, "missing argument for -o");
+                return wrong_call("capture", "missing argument for -o");
         } else if (argv[i][0] == '-' || dir_given) {
-            return wrong_call(CAPTURE_USAGE, std::string("unexpected \"") + argv[i] + "\"");
+            return wrong_call("capture", std::string("unexpected \"") + argv[i] + "\"");
         } else {
             dir = argv[i];
             dir_given = true;
@@ -87,12 +77,14 @@ int sample_verb(int argc, char **argv)
         const char *word = argv[i];
         const bool takes_value = strcmp(word, "--record") == 0 || strcmp(word, "--board") == 0 ||
                                  strcmp(word, "--rate") == 0 || strcmp(word, "--for") == 0;
+        if (is_help(word))
+            return WANTS_HELP;
         if (strcmp(word, "--") == 0) {
             ++i;
             break;
         }
         if (!takes_value && word[0] == '-')
-            return wrong_call(SAMPLE_USAGE, std::string("unknown option \"") + word + "\"");
+            return wrong_call("sample", std::string("unknown option \"") + word + "\"");
         if (!takes_value) {
             if (dir_given)
                 break; // the command
@@ -102,7 +94,7 @@ int sample_verb(int argc, char **argv)
         }
         const char *value = option_value(argc, argv, i);
         if (!value)
-            return wrong_call(SAMPLE_USAGE, std::string("missing argument for ") + word);
+            return wrong_call("sample", std::string("missing argument for ") + word);
         char *end = nullptr;
         if (strcmp(word, "--record") == 0) {
             options.record_path = value;
@@ -111,20 +103,20 @@ int sample_verb(int argc, char **argv)
         } else if (strcmp(word, "--rate") == 0) {
             const guint64 hz = g_ascii_strtoull(value, &end, 10);
             if (!*value || *end || hz < 1 || hz > 10000)
-                return wrong_call(SAMPLE_USAGE, "--rate wants samples a second from 1 to 10000");
+                return wrong_call("sample", "--rate wants samples a second from 1 to 10000");
             options.rate_hz = static_cast<unsigned>(hz);
         } else {
             const double seconds = g_ascii_strtod(value, &end);
             if (!*value || *end || !(seconds > 0) || seconds > 86400 * 365)
-                return wrong_call(SAMPLE_USAGE, "--for wants a number of seconds above 0");
+                return wrong_call("sample", "--for wants a number of seconds above 0");
             options.for_seconds = seconds;
         }
     }
     if (i < argc)
         options.command = argv + i;
     if (options.record_path.empty())
-        return wrong_call(SAMPLE_USAGE, "--record FILE is needed");
+        return wrong_call("sample", "--record FILE is needed");
     if (options.command && options.for_seconds)
-        return wrong_call(SAMPLE_USAGE, "--for and a command exclude each other");
+        return wrong_call("sample", "--for and a command exclude each other");
     return sample_device(options);
 }

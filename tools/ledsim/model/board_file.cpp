@@ -388,8 +388,10 @@ bool load_board(const char *path, board &b, std::string &problem)
 
     GError *error = nullptr;
     key_file_ptr file(g_key_file_new());
+    // Translations kept, so that "key[de]" is refused as an unknown key in
+    // every locale instead of read in one and dropped in the others.
     if (!g_key_file_load_from_data(file.get(), text.text().c_str(), text.text().size(),
-                                   G_KEY_FILE_NONE, &error)) {
+                                   G_KEY_FILE_KEEP_TRANSLATIONS, &error)) {
         problem = text.problem(text.syntax_error_line(), error_ptr(error)->message);
         return false;
     }
