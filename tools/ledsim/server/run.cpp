@@ -123,8 +123,13 @@ gboolean on_window_change(gpointer data)
     return G_SOURCE_CONTINUE;
 }
 
-gboolean on_interrupt(gpointer)
+// On ledsim's own terminal Ctrl-C reaches the command itself; the view's
+// command has a terminal of its own, where the view types it.
+gboolean on_interrupt(gpointer data)
 {
+    auto &s = *static_cast<session *>(data);
+    if (s.view)
+        s.view->interrupt();
     return G_SOURCE_CONTINUE;
 }
 
@@ -146,7 +151,7 @@ void serve_until_command_ends(session &s, char **command)
                         g_unix_signal_add(SIGWINCH, on_window_change, &s)};
     }
     g_setenv(CONTROL_VARIABLE, s.control.address().c_str(), TRUE);
-    s.child = start_command(command, s.child_alive_fd);
+    s.child = start_command(command, s.child_alive_fd, s.view ? s.view->command_terminal() : -1);
     if (s.child < 0) {
         fail(std::string("cannot start the command: ") + strerror(errno));
     } else {
