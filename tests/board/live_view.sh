@@ -32,11 +32,12 @@ fail() {
 
 rows=30
 # Runs a shell command line in a new pane of 100 x $rows; the pane stays
-# after it so that the screen can be read.
+# after it so that the screen can be read. The terminal's settings are
+# kept from before and after it, and no core is dumped.
 start_pane() {
     local name=$1 line=$2
     tmux -S "$socket" -f /dev/null new-session -d -s "$name" -x 100 -y "$rows" \
-        "$line; sleep 600"
+        "ulimit -c 0; stty -g > $work/$name.before; $line; stty -g > $work/$name.after; sleep 600"
 }
 screen() {
     tmux -S "$socket" capture-pane -e -p -t "$1"
@@ -59,13 +60,20 @@ wait_for() {
 lamp() { # NAME R G B: the lamp of NAME in 24-bit colour
     printf '\033\\[38;2;%s;%s;%sm(\033\\[[0-9;]*m)*██.{0,12} %s ' "$2" "$3" "$4" "$1"
 }
-# The whole screen scrolls again, the cursor shows, no other screen.
+# The whole screen scrolls again, the cursor shows, no other screen, and
+# the terminal's settings (raw mode while the view ran) are as before.
 expect_restored() {
     local name=$1 state
     state=$(tmux -S "$socket" display -p -t "$name" \
         '#{scroll_region_upper} #{scroll_region_lower} #{cursor_flag} #{alternate_on}')
     [ "$state" = "0 $((rows - 1)) 1 0" ] ||
         fail "$name: terminal not restored (scroll region, cursor, alternate screen: $state)"
+    for _ in $(seq 100); do
+        [ -s "$work/$name.after" ] && break
+        sleep 0.05
+    done
+    cmp -s "$work/$name.before" "$work/$name.after" ||
+        fail "$name: the terminal's settings are not restored"
 }
 
 leds=/sys/class/leds
@@ -190,6 +198,17 @@ if wait_for terminate '^ready'; then
     kill -TERM "$(cat "$work/pid")"
     wait_for terminate '^exit 143' && expect_restored terminate
 fi
+
+# ledsim dying of a fatal signal gives the terminal's settings back too.
+for signal in ABRT SEGV; do
+    name=fatal_$signal
+    start_pane "$name" "$run sh -c 'echo ready; sleep 600' & echo \$! > $work/$name.pid; wait \$!;
+        echo exit \$?"
+    if wait_for "$name" '^ready' text; then
+        kill -"$signal" "$(cat "$work/$name.pid")"
+        wait_for "$name" '^exit [1-9]' text && expect_restored "$name"
+    fi
+done
 
 # NO_COLOR on a terminal, and no terminal: a line a lamp, then a line for
 # each change.

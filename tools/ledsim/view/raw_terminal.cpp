@@ -17,7 +17,7 @@ struct sigaction previous_actions[sizeof FATAL_SIGNALS / sizeof FATAL_SIGNALS[0]
 // Plain attributes and a visible cursor, as the shell expects them.
 constexpr char RESET_DRAWING[] = "\033[0m\033[?25h\r\n";
 
-void restore_on_fatal_signal(int signal_number)
+void restore_on_fatal_signal(int signal_number, siginfo_t *info, void *)
 {
     tcsetattr(restore_fd, TCSANOW, &restore_settings);
     const ssize_t ignored = write(restore_fd, RESET_DRAWING, sizeof RESET_DRAWING - 1);
@@ -27,8 +27,8 @@ void restore_on_fatal_signal(int signal_number)
             sigaction(signal_number, &previous_actions[i], nullptr);
     }
     // A fault happens again on return, now to the handler before ours (a
-    // sanitizer's, say); a sent signal has to be sent again.
-    if (signal_number == SIGABRT || signal_number == SIGQUIT)
+    // sanitizer's, say); a signal sent (by kill or abort) is sent again.
+    if (info->si_code <= 0)
         raise(signal_number);
 }
 
@@ -43,10 +43,15 @@ raw_terminal::raw_terminal(int fd) : fd_(fd)
     restore_fd = fd;
     restore_settings = original_;
     struct sigaction action = {};
-    action.sa_handler = restore_on_fatal_signal;
+    action.sa_sigaction = restore_on_fatal_signal;
+    action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < sizeof FATAL_SIGNALS / sizeof FATAL_SIGNALS[0]; ++i)
-        sigaction(FATAL_SIGNALS[i], &action, &previous_actions[i]);
+    for (size_t i = 0; i < sizeof FATAL_SIGNALS / sizeof FATAL_SIGNALS[0]; ++i) {
+        // One that ledsim was started to ignore stays ignored.
+        sigaction(FATAL_SIGNALS[i], nullptr, &previous_actions[i]);
+        if (previous_actions[i].sa_handler != SIG_IGN)
+            sigaction(FATAL_SIGNALS[i], &action, nullptr);
+    }
     termios raw = original_;
     cfmakeraw(&raw);
     // ledsim's own messages still start their lines at the left.
