@@ -191,8 +191,9 @@ if wait_for interrupt '^ready'; then
     wait_for interrupt 'exit 130$' && expect_restored interrupt
 fi
 
-# SIGTERM to ledsim goes to the command; the view ends with it.
-start_pane terminate "$run sh -c 'echo ready; sleep 600' & echo \$! > $work/pid; wait \$!;
+# SIGTERM to ledsim goes to the command; the view ends with it. (A command
+# in the background reads /dev/null unless told otherwise.)
+start_pane terminate "$run sh -c 'echo ready; sleep 600' </dev/tty & echo \$! > $work/pid; wait \$!;
     echo exit \$?"
 if wait_for terminate '^ready'; then
     kill -TERM "$(cat "$work/pid")"
@@ -202,7 +203,8 @@ fi
 # ledsim dying of a fatal signal gives the terminal's settings back too.
 for signal in ABRT SEGV; do
     name=fatal_$signal
-    start_pane "$name" "$run sh -c 'echo ready; sleep 600' & echo \$! > $work/$name.pid; wait \$!;
+    start_pane "$name" "$run sh -c 'echo ready; sleep 600' </dev/tty & echo \$! > $work/$name.pid;
+        wait \$!;
         echo exit \$?"
     if wait_for "$name" '^ready' text; then
         kill -"$signal" "$(cat "$work/$name.pid")"
