@@ -40,6 +40,8 @@ void end_with_parent(int alive_fd)
         _exit(START_FAILED);
 }
 
+// A session of its own, so that its terminal's Ctrl-C and SIGWINCH reach
+// the command's processes and never ledsim.
 void take_terminal(int terminal)
 {
     if (setsid() < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0)
