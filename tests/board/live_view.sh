@@ -164,6 +164,15 @@ if wait_for keys '^ready'; then
     tmux -S "$socket" send-keys -t keys hello Enter
     wait_for keys '^got hello' text || true
 fi
+# A paste longer than the terminal's input queue, to a command that reads
+# it only later: none of it lost.
+for line in $(seq 500); do printf '%039d\n' "$line"; done >"$work/paste"
+start_pane paste "$run sh -c 'stty -echo; echo ready; sleep 1; head -n 500 | sort -u | wc -l'"
+if wait_for paste '^ready' text; then
+    tmux -S "$socket" load-buffer "$work/paste"
+    tmux -S "$socket" paste-buffer -t paste
+    wait_for paste '^500$' text || true
+fi
 start_pane arrow "$run sh -c 'stty raw -echo; printf \"\\033[?1hready\\r\\n\";
     dd bs=1 count=3 2>/dev/null | od -An -tx1; stty sane'; echo exit \$?"
 if wait_for arrow '^ready'; then

@@ -17,6 +17,8 @@ namespace {
 
 // What one read takes from the command at most before the view may draw.
 constexpr size_t OUTPUT_CHUNK = 65536;
+// Keys kept for a command that reads none, at most.
+constexpr size_t WAITING_INPUT_MAX = 1 << 20;
 // How long the command's last output may take to arrive once it has ended.
 constexpr int LAST_OUTPUT_MS = 1000;
 
@@ -109,6 +111,13 @@ struct emulator_events {
     {
         static_cast<command_screen *>(data)->send(bytes, size);
     }
+    static gboolean room(int, GIOCondition, gpointer data)
+    {
+        auto &s = *static_cast<command_screen *>(data);
+        s.input_watch_ = 0;
+        s.send_waiting();
+        return G_SOURCE_REMOVE;
+    }
     static gboolean output(int, GIOCondition, gpointer data)
     {
         auto &s = *static_cast<command_screen *>(data);
@@ -138,6 +147,8 @@ command_screen::~command_screen()
 {
     if (output_watch_)
         g_source_remove(output_watch_);
+    if (input_watch_)
+        g_source_remove(input_watch_);
     if (emulator_)
         vterm_free(emulator_);
     if (command_side_ >= 0)
@@ -224,19 +235,35 @@ void command_screen::take_last_output()
     }
 }
 
-void command_screen::send(const char *bytes, size_t size) const
+void command_screen::send(const char *bytes, size_t size)
 {
-    // Never blocks the board: what a command that reads no input leaves
-    // waiting beyond the terminal's queue is dropped, as by a terminal.
-    while (size > 0) {
-        const ssize_t n = write(view_side_, bytes, size);
+    // Never blocks the board: what the terminal has no room for waits until
+    // the command reads, up to a bound beyond which keys are dropped.
+    if (waiting_input_.size() + size <= WAITING_INPUT_MAX)
+        waiting_input_.append(bytes, size);
+    send_waiting();
+}
+
+void command_screen::send_waiting()
+{
+    size_t done = 0;
+    while (done < waiting_input_.size()) {
+        const ssize_t n =
+            write(view_side_, waiting_input_.data() + done, waiting_input_.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0 && errno != EAGAIN) {
+            // The command's side has gone: nobody will read them.
+            waiting_input_.clear();
             return;
-        bytes += n;
-        size -= static_cast<size_t>(n);
+        }
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
     }
+    waiting_input_.erase(0, done);
+    if (!waiting_input_.empty() && !input_watch_)
+        input_watch_ = g_unix_fd_add(view_side_, G_IO_OUT, emulator_events::room, this);
 }
 
 void command_screen::send_keys(const char *bytes, size_t size)

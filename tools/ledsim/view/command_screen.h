@@ -54,12 +54,16 @@ private:
     // libvterm's and GLib's callbacks, in the source file.
     friend struct emulator_events;
     bool take_output();
-    void send(const char *bytes, size_t size) const;
+    void send(const char *bytes, size_t size);
+    void send_waiting();
     std::string draw_row(int row, colour_depth depth) const;
 
     int view_side_ = -1;
     int command_side_ = -1;
     guint output_watch_ = 0;
+    guint input_watch_ = 0;
+    // Keys the command's terminal had no room for yet, in order.
+    std::string waiting_input_;
     VTerm *emulator_ = nullptr;
     VTermScreen *screen_ = nullptr;
     int rows_ = 0, columns_ = 0;
