@@ -125,14 +125,17 @@ gboolean on_window_change(gpointer data)
 }
 
 volatile sig_atomic_t interrupted_child = -1;
+volatile sig_atomic_t command_has_own_terminal = 0;
 
 // SIGINT is passed on as itself, so that the command ends as interrupted.
 // A terminal's Ctrl-C reaches the command directly, so only one a process
-// sent (kill, timeout -s INT) is passed on; GLib's signal sources do not
-// tell the sender, so this handler is installed by hand.
+// sent (kill, timeout -s INT) is passed on, unless the view gave the
+// command a terminal of its own, which nothing else can interrupt; GLib's
+// signal sources do not tell the sender, so this handler is installed by
+// hand.
 void on_interrupt(int, siginfo_t *info, void *)
 {
-    if (info->si_code <= 0 && interrupted_child > 0)
+    if ((info->si_code <= 0 || command_has_own_terminal) && interrupted_child > 0)
         kill(static_cast<pid_t>(interrupted_child), SIGINT);
 }
 
@@ -163,7 +166,9 @@ void serve_until_command_ends(session &s, char **command)
                         g_unix_signal_add(SIGWINCH, on_window_change, &s)};
     }
     g_setenv(CONTROL_VARIABLE, s.control.variable().c_str(), TRUE);
-    s.child = start_command(command, s.child_alive_fd);
+    const int command_terminal = s.view ? s.view->command_terminal() : -1;
+    command_has_own_terminal = command_terminal >= 0;
+    s.child = start_command(command, s.child_alive_fd, command_terminal);
     interrupted_child = s.child;
     if (s.child < 0) {
         fail(std::string("cannot start the command: ") + strerror(errno));

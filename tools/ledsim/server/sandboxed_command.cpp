@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -40,6 +41,20 @@ void end_with_parent(int alive_fd)
     pollfd alive = {alive_fd, POLLIN, 0};
     if (poll(&alive, 1, 0) != 0)
         _exit(START_FAILED);
+}
+
+// A session of its own, so that its terminal's Ctrl-C and SIGWINCH reach
+// the command's processes and never ledsim.
+void take_terminal(int terminal)
+{
+    if (setsid() < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0)
+        fail(std::string("cannot give the command its terminal: ") + strerror(errno));
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (isatty(fd) && dup2(terminal, fd) < 0)
+            fail(std::string("cannot give the command its terminal: ") + strerror(errno));
+    }
+    if (terminal > STDERR_FILENO)
+        close(terminal);
 }
 
 // The signals a process between ledsim and the command handles itself.
@@ -169,7 +184,7 @@ void keep_standard_descriptors_alone()
 
 } // namespace
 
-pid_t start_command(char **command, int &alive_fd)
+pid_t start_command(char **command, int &alive_fd, int terminal)
 {
     int alive[2];
     if (pipe2(alive, O_CLOEXEC) != 0)
@@ -180,6 +195,8 @@ pid_t start_command(char **command, int &alive_fd)
         // later children (the sanitizers' helpers too) stay in its own.
         close(alive[1]);
         end_with_parent(alive[0]);
+        if (terminal >= 0)
+            take_terminal(terminal);
         if (unshare(CLONE_NEWPID) != 0)
             fail(std::string("cannot create a PID namespace: ") + strerror(errno));
         fork_and_pass_signals();

@@ -15,5 +15,7 @@
 // that killed it). When ledsim ends,
 // even by SIGKILL, they are killed and with them every process of the
 // namespace. Returns the pid to wait for, or -1 with errno; `alive_fd` is
-// to be held open until that process has ended.
-pid_t start_command(char **command, int &alive_fd);
+// to be held open until that process has ended. A `terminal` (else -1)
+// becomes the command's controlling terminal, in a session of its own, and
+// stands in for each of ledsim's standard descriptors that is a terminal.
+pid_t start_command(char **command, int &alive_fd, int terminal);

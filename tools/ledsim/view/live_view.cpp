@@ -3,21 +3,30 @@
 #include "view/live_view.h"
 
 #include "server/served_board.h"
+#include "view/command_screen.h"
+#include "view/raw_terminal.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <glib-unix.h>
 #include <mutex>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int TRIGGERS_WIDTH = 16;
 constexpr int GAP = 3;
-// Rows the command's output keeps at least, below the board.
+// Rows the command's screen keeps at least, below the board.
 constexpr int COMMAND_ROWS = 4;
+// The command's output is drawn this soon after it comes, with what it
+// writes meanwhile.
+constexpr guint COMMAND_FRAME_MS = 10;
+constexpr size_t KEYS_CHUNK = 4096;
 
 // What the view needs of one kernel LED, copied under the board's lock.
 struct led_now {
@@ -92,6 +101,12 @@ live_view::live_view(served_board &board, const std::string &title) : board_(boa
     const char *term = getenv("TERM");
     terminal_ =
         isatty(STDOUT_FILENO) && !(no_color && *no_color) && term && strcmp(term, "dumb") != 0;
+    depth_ = terminal_colour_depth();
+}
+
+live_view::~live_view()
+{
+    stop();
 }
 
 std::vector<std::string> live_view::cells(bool coloured) const
@@ -132,9 +147,7 @@ std::vector<std::string> live_view::cells(bool coloured) const
         if (!coloured)
             lamp_text = plugged ? hex(colour) : "-------";
         else if (plugged)
-            lamp_text = "\033[38;2;" + std::to_string(colour.red) + ";" +
-                        std::to_string(colour.green) + ";" + std::to_string(colour.blue) +
-                        "m██\033[0m";
+            lamp_text = "\033[" + colour_parameters(colour, depth_) + "m██\033[0m";
         else
             lamp_text = "  ";
         const std::string about = plugged ? lamp_triggers(l, triggers) : "unplugged";
@@ -146,8 +159,7 @@ std::vector<std::string> live_view::cells(bool coloured) const
 
 void live_view::emit(const std::string &bytes) const
 {
-    // One write a frame: the terminal takes it whole, never interleaved
-    // with the command's own output.
+    // One write a frame, so that the terminal shows no half-drawn frame.
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
@@ -169,48 +181,110 @@ void live_view::lay_out()
     const int lamps = static_cast<int>(lamps_.size());
     layout_.per_row = std::max(1, (layout_.columns + GAP) / (cell_width_ + GAP));
     const int wanted = (lamps + layout_.per_row - 1) / layout_.per_row;
-    // A title row above the lamps, a rule below.
     layout_.lamp_rows = std::max(1, std::min(wanted, layout_.rows - 2 - COMMAND_ROWS));
     layout_.shown = std::min(lamps, layout_.lamp_rows * layout_.per_row);
 }
 
+int live_view::board_rows() const
+{
+    // A title row above the lamps, a rule below.
+    return layout_.lamp_rows + 2;
+}
+
+int live_view::command_rows() const
+{
+    return std::max(1, layout_.rows - board_rows());
+}
+
+bool live_view::take_terminal()
+{
+    termios settings;
+    if (tcgetattr(STDOUT_FILENO, &settings) != 0)
+        return false;
+    command_ = std::make_unique<command_screen>();
+    std::string problem;
+    if (!command_->open(
+            command_rows(), layout_.columns, settings, [this] { draw_command_soon(); }, problem)) {
+        fprintf(stderr, "ledsim: %s; the view prints lines instead\n", problem.c_str());
+        command_.reset();
+        return false;
+    }
+    if (isatty(STDIN_FILENO)) {
+        raw_ = std::make_unique<raw_terminal>(STDIN_FILENO);
+        keys_watch_ = g_unix_fd_add(STDIN_FILENO, G_IO_IN, on_keys, this);
+    }
+    return true;
+}
+
+gboolean live_view::on_keys(int fd, GIOCondition, gpointer data)
+{
+    auto &view = *static_cast<live_view *>(data);
+    char keys[KEYS_CHUNK];
+    const ssize_t n = read(fd, keys, sizeof keys);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return G_SOURCE_CONTINUE;
+    if (n <= 0) {
+        view.keys_watch_ = 0;
+        return G_SOURCE_REMOVE;
+    }
+    view.command_->send_keys(keys, static_cast<size_t>(n));
+    return G_SOURCE_CONTINUE;
+}
+
+void live_view::draw_command_soon()
+{
+    command_changed_ = true;
+    if (!command_frame_)
+        command_frame_ = g_timeout_add(COMMAND_FRAME_MS, on_command_frame, this);
+}
+
+gboolean live_view::on_command_frame(gpointer data)
+{
+    auto &view = *static_cast<live_view *>(data);
+    view.command_frame_ = 0;
+    view.refresh();
+    return G_SOURCE_REMOVE;
+}
+
 std::string live_view::draw_all()
 {
-    const int board_rows = layout_.lamp_rows + 2;
     std::string title = title_;
     if (layout_.shown < static_cast<int>(lamps_.size()))
         title += " (" + std::to_string(lamps_.size() - static_cast<size_t>(layout_.shown)) +
                  " lamps not shown: enlarge the terminal)";
-    std::string frame = "\033[r";
-    for (int row = 1; row <= board_rows; ++row)
-        frame += move_to(row, 1) + "\033[2K";
+    std::string frame = "\033[?25l\033[0m\033[H\033[2J";
     frame +=
         move_to(1, 1) + "\033[1m" + padded(title, static_cast<size_t>(layout_.columns)) + "\033[0m";
     std::string rule;
     for (int i = 0; i < layout_.columns; ++i)
         rule += "─";
-    frame += move_to(board_rows, 1) + rule;
-    frame += csi(board_rows + 1, layout_.rows, 'r');
+    frame += move_to(board_rows(), 1) + rule;
     drawn_.assign(lamps_.size(), "");
-    return frame;
+    return frame + command_->draw(board_rows() + 1, depth_, true);
 }
 
 void live_view::start()
 {
     started_ = true;
+    if (terminal_) {
+        lay_out();
+        terminal_ = take_terminal();
+    }
     if (!terminal_) {
         drawn_ = cells(false);
         for (const std::string &line : drawn_)
             emit(trimmed(line) + "\n");
         return;
     }
-    lay_out();
     // Scrolls what the terminal showed into its history, out of the way.
-    std::string frame =
-        move_to(layout_.rows, 1) + std::string(static_cast<size_t>(layout_.rows), '\n');
-    frame += draw_all();
-    emit(frame + move_to(layout_.lamp_rows + 3, 1));
+    emit(move_to(layout_.rows, 1) + std::string(static_cast<size_t>(layout_.rows), '\n') +
+         draw_all());
     refresh();
+}
+
+int live_view::command_terminal() const
+{
+    return command_ ? command_->terminal() : -1;
 }
 
 void live_view::refresh()
@@ -231,27 +305,22 @@ void live_view::refresh()
         }
         drawn_[i] = now[i];
     }
-    if (frame.empty())
-        return;
-    emit(terminal_ ? "\0337" + frame + "\0338" : frame);
+    if (terminal_ && (!frame.empty() || command_changed_)) {
+        // The cursor goes back to where the command has it.
+        frame = "\033[?25l" + frame + command_->draw(board_rows() + 1, depth_, false);
+        command_changed_ = false;
+    }
+    if (!frame.empty())
+        emit(frame);
 }
 
 void live_view::resize()
 {
     if (!started_ || !terminal_)
         return;
-    const layout before = layout_;
     lay_out();
-    const int board_rows = layout_.lamp_rows + 2;
-    if (layout_.per_row == before.per_row && layout_.lamp_rows == before.lamp_rows &&
-        layout_.shown == before.shown) {
-        // The board stays as it is; the command's rows may have changed.
-        emit("\0337" + csi(board_rows + 1, layout_.rows, 'r') + "\0338");
-        return;
-    }
-    // The command's cursor may now be inside the board: its rows start
-    // again, empty, below it.
-    emit(draw_all() + move_to(board_rows + 1, 1) + "\033[J");
+    command_->resize(command_rows(), layout_.columns);
+    emit(draw_all());
     refresh();
 }
 
@@ -259,8 +328,20 @@ void live_view::stop()
 {
     if (!started_)
         return;
+    if (terminal_) {
+        command_->take_last_output();
+        if (keys_watch_)
+            g_source_remove(keys_watch_);
+        if (command_frame_)
+            g_source_remove(command_frame_);
+        keys_watch_ = command_frame_ = 0;
+        command_changed_ = true;
+    }
     refresh();
     started_ = false;
-    if (terminal_)
-        emit("\0337\033[r\0338");
+    if (terminal_) {
+        emit("\033[0m\033[?25h");
+        raw_.reset();
+        command_.reset();
+    }
 }

@@ -3,28 +3,39 @@
 #pragma once
 
 #include "common/lamp.h"
+#include "view/terminal_colour.h"
 
+#include <glib.h>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct served_board;
+class command_screen;
+class raw_terminal;
 
 // The board drawn on standard output while a command runs: every lamp in
-// the colour it shows now (24-bit), its channels' values and triggers.
-// On a terminal it keeps the top rows and lets the command's output scroll
-// below them; without one, or with NO_COLOR set, it prints a line for each
-// lamp at the start and again whenever that lamp changes.
+// the colour it shows now, its channels' values and triggers.
+// On a terminal the view owns the whole terminal: the board in the top rows
+// and below it the screen of the command, which runs on a terminal of its
+// own (`command_terminal`); keys typed go to the command. Without one, or
+// with NO_COLOR set, it prints a line for each lamp at the start and again
+// whenever that lamp changes, and the command keeps ledsim's descriptors.
 class live_view {
 public:
     live_view(served_board &board, const std::string &title);
+    ~live_view();
 
-    // Takes the terminal's top rows and draws every lamp.
+    // Takes the terminal (in raw mode) and draws every lamp.
     void start();
+    // The terminal the command is to run on, once started: -1 when the
+    // command keeps ledsim's own.
+    int command_terminal() const;
     // Redraws what changed since the last call.
     void refresh();
     // The terminal changed its size: lays the board out anew.
     void resize();
-    // Draws the last changes and gives the whole terminal back.
+    // Draws the last changes and gives the whole terminal back as it was.
     void stop();
 
 private:
@@ -36,8 +47,14 @@ private:
     // Each lamp's text as drawn, with its colour or as "#rrggbb".
     std::vector<std::string> cells(bool coloured) const;
     void lay_out();
+    int board_rows() const;
+    int command_rows() const;
+    bool take_terminal();
     std::string draw_all();
+    void draw_command_soon();
     void emit(const std::string &bytes) const;
+    static gboolean on_keys(int fd, GIOCondition condition, gpointer data);
+    static gboolean on_command_frame(gpointer data);
 
     served_board &board_;
     std::string title_;
@@ -47,7 +64,13 @@ private:
     size_t values_width_ = 0;
     int cell_width_ = 0;
     bool terminal_ = false;
+    colour_depth depth_ = colour_depth::palette_256;
     bool started_ = false;
     layout layout_;
     std::vector<std::string> drawn_;
+    std::unique_ptr<raw_terminal> raw_;
+    std::unique_ptr<command_screen> command_;
+    guint keys_watch_ = 0;
+    guint command_frame_ = 0;
+    bool command_changed_ = false;
 };
