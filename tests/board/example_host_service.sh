@@ -34,7 +34,7 @@ record "$work/changed.events" "$work/changed.rec"
 status=0
 report=$("$ledsim" diff "$example/golden.rec" "$work/changed.rec") || status=$?
 [ "$status" -eq 1 ] || fail "a changed service: diff exits $status, not 1"
-grep -q '^battery: expected heartbeat blinking #ff0000 (red)' <<<"$report" ||
+grep -q '^battery: expected heartbeat: #ff0000 (red) from 3.500 s' <<<"$report" ||
     fail "the report does not name the battery's heartbeat: $report"
 grep -q '^recording_top:' <<<"$report" && fail "the report names an LED that did not change: $report"
 

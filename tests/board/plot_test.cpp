@@ -219,7 +219,7 @@ TEST_F(plot, refuses_what_it_cannot_draw)
          trace + ": no line says what an LED shows"},
         {"0.0 a:red shows 0/255 none by board\n", ".pdf",
          picture.substr(0, picture.size() - 4) +
-             ".pdf: the picture's name must end in .svg or .png"},
+             ".pdf: the picture's name must end in .svg, .png or .vcd"},
     };
     for (const refusal &c : cases) {
         SCOPED_TRACE(c.text);

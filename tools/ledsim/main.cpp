@@ -31,7 +31,8 @@ const char *const USAGE =
     "  ledsim plot TRACE -o FILE\n"
     "  ledsim plot RECORDING [RECORDING] -o FILE\n"
     "      Draw what the LEDs showed over the run a trace or a recording\n"
-    "      records, as FILE (.svg or .png); two recordings (those of a failed\n"
+    "      records, as FILE (.svg or .png), or write it as a Value Change Dump\n"
+    "      for logic-analyser viewers (.vcd); two recordings (those of a failed\n"
     "      diff) one above the other, LED by LED.\n"
     "  ledsim check BOARD\n"
     "      Check a board description and say what is wrong with it.\n"
@@ -44,10 +45,12 @@ const char *const USAGE =
     "      its LEDs blink once, MS milliseconds on and off (default 50).\n"
     "  ledsim advance MS\n"
     "      Inside \"ledsim run --virtual-clock\": move the board's time on.\n"
-    "  ledsim diff EXPECTED ACTUAL [--tolerance MS] [--only LED...]\n"
+    "  ledsim diff EXPECTED ACTUAL [--tolerance MS] [--period-tolerance PERCENT]\n"
+    "             [--only LED...]\n"
     "      Compare two recordings: exit 0 when every LED showed the same, 1 with\n"
     "      the first difference of each LED that did not, 2 on bad input.\n"
-    "      Times may differ by MS (default 50) milliseconds.\n"
+    "      Times may differ by MS (default 50) milliseconds, a blink's period\n"
+    "      and time on by PERCENT (default 10) of the expected, at most MS.\n"
     "  ledsim --help | --version\n";
 
 // led_trigger_blink_oneshot's interval in the network device triggers.
@@ -171,6 +174,17 @@ int diff_command(int argc, char **argv)
                 return 2;
             }
             options.tolerance_ms = ms;
+            in_only = false;
+        } else if (strcmp(word, "--period-tolerance") == 0) {
+            if (i + 1 == argc)
+                return usage_error("missing argument for", word);
+            char *end = nullptr;
+            const long long percent = g_ascii_strtoll(argv[++i], &end, 10);
+            if (*argv[i] == '\0' || *end != '\0' || percent < 0 || percent > 100) {
+                fprintf(stderr, "ledsim: --period-tolerance wants a percentage from 0 to 100\n");
+                return 2;
+            }
+            options.period_percent = percent;
             in_only = false;
         } else if (strcmp(word, "--only") == 0) {
             in_only = true;
