@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <glib.h>
@@ -151,25 +152,35 @@ int write_trace_vcd(const timeline &t, const char *vcd_path)
     for (size_t i = 0; i < t.leds.size(); ++i)
         led_signal.push_back(vcd.signal(t.leds[i], width_of(widest[i])));
     vcd.upscope();
+    // A lamp of one channel is that channel: only mixed ones get a colour.
     const std::vector<lamp> lamps = lamps_of(t.leds);
-    std::vector<size_t> lamp_of(t.leds.size());
-    vcd.scope("lamps");
-    std::vector<size_t> lamp_signal;
+    std::vector<size_t> lamp_of(t.leds.size(), SIZE_MAX);
+    std::vector<size_t> lamp_signal(lamps.size());
+    bool mixed_lamps = false;
     for (size_t i = 0; i < lamps.size(); ++i) {
-        lamp_signal.push_back(vcd.signal(lamps[i].name, COLOUR_BITS));
+        const size_t channels = static_cast<size_t>(std::count_if(
+            lamps[i].led.begin(), lamps[i].led.end(), [](int led) { return led >= 0; }));
+        if (lamps[i].single || channels < 2)
+            continue;
+        if (!mixed_lamps)
+            vcd.scope("lamps");
+        mixed_lamps = true;
+        lamp_signal[i] = vcd.signal(lamps[i].name, COLOUR_BITS);
         for (const int led : lamps[i].led) {
             if (led >= 0)
                 lamp_of[static_cast<size_t>(led)] = i;
         }
     }
-    vcd.upscope();
+    if (mixed_lamps)
+        vcd.upscope();
     vcd.begin_values();
     std::vector<level> levels(t.leds.size());
     for (const shown &change : t.changes) {
         levels[change.led] = change.value;
         vcd.change(change.at_us, led_signal[change.led], change.value.brightness);
         const size_t lamp = lamp_of[change.led];
-        vcd.change(change.at_us, lamp_signal[lamp], packed(lamp_colour(lamps[lamp], levels)));
+        if (lamp != SIZE_MAX)
+            vcd.change(change.at_us, lamp_signal[lamp], packed(lamp_colour(lamps[lamp], levels)));
     }
     return vcd.finish(t.changes.back().at_us);
 }
