@@ -40,7 +40,7 @@ for picture in png svg vcd; do
     "$ledsim" plot "$work/first.trace" -o "$work/trace.$picture" || fail "plot of the trace as $picture"
     "$ledsim" plot "$work/first.rec" -o "$work/recording.$picture" || fail "plot of the recording as $picture"
 done
-grep -q ' shows \$end' "$work/trace.vcd" || fail "the VCD has no signal for the LED shows"
+grep -qF " shows \$end" "$work/trace.vcd" || fail "the VCD has no signal for the LED shows"
 "$ledsim" diff "$work/first.rec" "$work/second.rec" || fail "two recordings of one run differ"
 sed 's/^10 shows colour #ffffff$/10 shows colour #808080/' "$work/first.rec" >"$work/changed.rec"
 status=0
