@@ -7,6 +7,9 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -315,6 +318,28 @@ TEST_F(recording_diff, compares_as_a_person_would)
         EXPECT_EQ(result.status, c.status) << result.output;
         EXPECT_NE(result.output.find(in_dir(c.report)), std::string::npos) << result.output;
     }
+}
+
+// A recording of a header, 32 MiB of blank lines and an end line: the
+// reader holds a line at a time, where it once held every line (32 to 67
+// bytes of memory per byte read).
+TEST_F(recording_diff, memory_stays_bounded_whatever_the_file_holds)
+{
+    const std::string expected = file("expected.rec", HEADER + POWER_RED + "end 6000\n");
+    // Freed before the fork: the child's peak memory counts its parent's.
+    const std::string actual =
+        file("blank.rec", HEADER + POWER_RED + std::string(size_t{32} << 20, '\n') + "end 6000\n");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl(LEDSIM_PATH, LEDSIM_PATH, "diff", expected.c_str(), actual.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LT(usage.ru_maxrss, 32 * 1024) << "KiB at most, for a 32 MiB file";
 }
 
 TEST_F(recording_diff, refuses_what_is_no_recording_it_can_compare)
