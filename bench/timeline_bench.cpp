@@ -87,12 +87,12 @@ outcome run(const std::vector<std::string> &arguments)
     wait4(pid, &status, 0, &usage);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1 || (arguments[1] == "plot" && WEXITSTATUS(status) != 0)) {
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1 ||
+        (arguments[1] == "plot" && WEXITSTATUS(status) != 0)) {
         fprintf(stderr, "%s %s failed\n", argv[0], argv[1]);
         exit(1);
     }
-    return {std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count(),
-            usage.ru_maxrss};
+    return {std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count(), usage.ru_maxrss};
 }
 
 double quantile(std::vector<double> values, double q)
