@@ -3,9 +3,11 @@
 # SPDX-FileCopyrightText: 2026 The led_lib authors
 # Builds a fuzzer with clang in build-fuzz/ and runs it.
 #   scripts/fuzz.sh [SECONDS [WORKERS [FUZZER]]]   (default 60 seconds, 1 worker)
-# FUZZER: led_fuzzer (the plug-in, the default) or ledhost_fuzzer (the host
-# tool's command parser). Workers share the fuzzer's work directory
-# (build-fuzz/ for led_fuzzer, build-fuzz/ledhost/ for ledhost_fuzzer): new
+# FUZZER: led_fuzzer (the plug-in, the default), ledhost_fuzzer (the host
+# tool's command parser) or timeline_fuzzer (ledsim's readers of traces and
+# recordings, and its diff). Workers share the fuzzer's work directory
+# (build-fuzz/ for led_fuzzer, build-fuzz/ledhost/ for ledhost_fuzzer,
+# build-fuzz/timeline/ for timeline_fuzzer): new
 # inputs go to its corpus/ (the seeds in fuzz/ stay as they are), logs to
 # its fuzz-N.log. A failing input is written to its artifacts/ and the
 # script fails; to replay it: build-fuzz/fuzz/FUZZER FILE
@@ -19,8 +21,9 @@ fuzzer=${3:-led_fuzzer}
 case "$fuzzer" in
 led_fuzzer) seeds=fuzz/corpus work=build-fuzz ;;
 ledhost_fuzzer) seeds=fuzz/ledhost_corpus work=build-fuzz/ledhost ;;
+timeline_fuzzer) seeds=fuzz/timeline_corpus work=build-fuzz/timeline ;;
 *)
-    echo "fuzz.sh: unknown fuzzer $fuzzer; give led_fuzzer or ledhost_fuzzer" >&2
+    echo "fuzz.sh: unknown fuzzer $fuzzer; give led_fuzzer, ledhost_fuzzer or timeline_fuzzer" >&2
     exit 2
     ;;
 esac
