@@ -31,6 +31,8 @@ struct span {
     bool blinks = false;
     long long period_ms = 0;
     long long on_ms = 0;
+    // The LED's points the span covers, [first_point, end_point).
+    size_t first_point = 0, end_point = 0;
 };
 
 class tolerance {
@@ -100,14 +102,14 @@ public:
     {
     }
 
-    std::vector<span> spans()
+    std::vector<span> spans() const
     {
         std::vector<span> list;
         for (size_t k = 0; k < p_.size();) {
             span blink;
             const size_t next = blink_from(k, blink);
             if (next == k) {
-                list.push_back({p_[k].at_ms, p_[k].line, p_[k].trigger, p_[k].colour});
+                list.push_back(steady(k));
                 ++k;
                 continue;
             }
@@ -119,8 +121,10 @@ public:
                     blink.period_ms + t_.of_duration(blink.period_ms)) {
                 blink.from_ms = list.back().from_ms;
                 blink.line = list.back().line;
+                blink.first_point = list.back().first_point;
                 list.pop_back();
             }
+            blink.end_point = next;
             list.push_back(blink);
             k = next;
         }
@@ -130,6 +134,19 @@ public:
         if (list.size() > 1 && list[0].line == 0)
             list.erase(list.begin());
         return list;
+    }
+
+    // The span of point `k` alone.
+    span steady(size_t k) const
+    {
+        span s;
+        s.from_ms = p_[k].at_ms;
+        s.line = p_[k].line;
+        s.trigger = p_[k].trigger;
+        s.colour = p_[k].colour;
+        s.first_point = k;
+        s.end_point = k + 1;
+        return s;
     }
 
 private:
@@ -174,6 +191,7 @@ private:
             return k;
         blink.from_ms = p_[k].at_ms;
         blink.line = p_[k].line;
+        blink.first_point = k;
         blink.trigger = trigger;
         blink.colour = colour;
         blink.blinks = true;
@@ -220,7 +238,22 @@ std::string seconds(long long ms)
 
 class led_timeline {
 public:
-    led_timeline(const recording &r, std::vector<span> spans) : r_(r), spans_(std::move(spans)) {}
+    led_timeline(const recording &r, const span_finder &finder)
+        : r_(r), finder_(finder), spans_(finder.spans())
+    {
+    }
+
+    // Span `i`, a blink, as the changes it is made of: a blink of just
+    // over two periods on one side is a few flashes on the other.
+    void unroll(size_t i)
+    {
+        std::vector<span> steady;
+        for (size_t k = spans_[i].first_point; k < spans_[i].end_point; ++k)
+            steady.push_back(finder_.steady(k));
+        spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(i));
+        spans_.insert(spans_.begin() + static_cast<std::ptrdiff_t>(i), steady.begin(),
+                      steady.end());
+    }
 
     size_t size() const
     {
@@ -255,6 +288,7 @@ public:
 
 private:
     const recording &r_;
+    const span_finder &finder_;
     std::vector<span> spans_;
 };
 
@@ -271,11 +305,14 @@ bool same_showing(const recording &re, const span &e, const recording &ra, const
            (t.same_duration(e.period_ms, a.period_ms) && t.same_duration(e.on_ms, a.on_ms));
 }
 
-std::string first_difference(const std::string &led, const led_timeline &want,
-                             const led_timeline &got, const tolerance &t)
+std::string first_difference(const std::string &led, led_timeline &want, led_timeline &got,
+                             const tolerance &t)
 {
     const std::string indent(led.size() + 2, ' ');
     for (size_t i = 0; i < want.size() || i < got.size(); ++i) {
+        if (i < want.size() && i < got.size() && want[i].blinks != got[i].blinks) {
+            (want[i].blinks ? want : got).unroll(i);
+        }
         if (i >= got.size())
             return led + ": expected " + want.describe(i) + "\n" + indent +
                    "shown    nothing more: " + got.describe(got.size() - 1);
@@ -305,8 +342,10 @@ std::vector<std::string> diff_recordings(const recording &expected, const record
             std::find(options.only.begin(), options.only.end(), name) == options.only.end())
             continue;
         // Both recordings are of one board: the same LEDs in the same order.
-        const led_timeline e(expected, span_finder(want[led], expected.end_ms, t).spans());
-        const led_timeline a(actual, span_finder(got[led], actual.end_ms, t).spans());
+        const span_finder expected_spans(want[led], expected.end_ms, t);
+        const span_finder actual_spans(got[led], actual.end_ms, t);
+        led_timeline e(expected, expected_spans);
+        led_timeline a(actual, actual_spans);
         std::string difference = first_difference(name, e, a, t);
         if (!difference.empty())
             report.push_back(difference);
