@@ -31,6 +31,7 @@ struct span {
     bool blinks = false;
     long long period_ms = 0;
     long long on_ms = 0;
+    long long first_rise_ms = 0; // the phase, compared only when exact
     // The LED's points the span covers, [first_point, end_point).
     size_t first_point = 0, end_point = 0;
 };
@@ -190,6 +191,7 @@ private:
         if (cycles < 2)
             return k;
         blink.from_ms = p_[k].at_ms;
+        blink.first_rise_ms = p_[k].at_ms;
         blink.line = p_[k].line;
         blink.first_point = k;
         blink.trigger = trigger;
@@ -293,11 +295,14 @@ private:
 };
 
 // `after_blink`: the expected span before is a blink, whose phase moves
-// when it stops by up to its period.
+// when it stops by up to its period. Exact (tolerance 0), the phase counts.
 bool same_showing(const recording &re, const span &e, const recording &ra, const span &a,
                   const span *after_blink, const tolerance &t)
 {
-    const long long phase = after_blink ? after_blink->period_ms : 0;
+    const bool exact = t.ms() == 0;
+    if (exact && e.blinks && a.blinks && e.first_rise_ms != a.first_rise_ms)
+        return false;
+    const long long phase = after_blink && !exact ? after_blink->period_ms : 0;
     if (re.triggers[e.trigger] != ra.triggers[a.trigger] || e.colour != a.colour ||
         e.blinks != a.blinks || std::llabs(e.from_ms - a.from_ms) > t.ms() + phase)
         return false;
