@@ -67,16 +67,14 @@ public:
         return index;
     }
 
-    void begin_values()
-    {
-        fputs("$enddefinitions $end\n#0\n$dumpvars\n", out_);
-        for (size_t i = 0; i < widths_.size(); ++i)
-            put(i, 0);
-        fputs("$end\n", out_);
-    }
-
     void change(long long at, size_t signal, unsigned long long value)
     {
+        // What is shown at 0 is the dump of the starting values.
+        if (!dumped_ && at == 0) {
+            values_[signal] = value;
+            return;
+        }
+        dump_values();
         if (values_[signal] == value)
             return;
         if (at != now_) {
@@ -90,6 +88,7 @@ public:
     // Closes the file at time `end`; 0, or says what failed and 1.
     int finish(long long end)
     {
+        dump_values();
         if (end > now_)
             fprintf(out_, "#%lld\n", end);
         const bool failed = ferror(out_) != 0;
@@ -102,6 +101,17 @@ public:
     }
 
 private:
+    void dump_values()
+    {
+        if (dumped_)
+            return;
+        dumped_ = true;
+        fputs("$enddefinitions $end\n#0\n$dumpvars\n", out_);
+        for (size_t i = 0; i < widths_.size(); ++i)
+            put(i, values_[i]);
+        fputs("$end\n", out_);
+    }
+
     void put(size_t signal, unsigned long long value)
     {
         const std::string code = code_of(signal);
@@ -122,6 +132,7 @@ private:
     std::vector<int> widths_;
     std::vector<unsigned long long> values_;
     long long now_ = 0;
+    bool dumped_ = false;
 };
 
 unsigned long long packed(const rgb &c)
@@ -173,7 +184,6 @@ int write_trace_vcd(const timeline &t, const char *vcd_path)
     }
     if (mixed_lamps)
         vcd.upscope();
-    vcd.begin_values();
     std::vector<level> levels(t.leds.size());
     for (const shown &change : t.changes) {
         levels[change.led] = change.value;
@@ -200,7 +210,6 @@ int write_recordings_vcd(const std::vector<recording> &recordings, const char *v
         vcd.upscope();
         end = std::max(end, recordings[r].end_ms);
     }
-    vcd.begin_values();
     // The recordings' changes merged in time order.
     std::vector<size_t> next(recordings.size());
     for (;;) {
