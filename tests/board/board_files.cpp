@@ -80,8 +80,9 @@ std::vector<std::string> new_writes()
     std::vector<std::string> writes;
     size_t index = 0;
     for (std::string line; std::getline(lines, line); ++index) {
-        if (index >= seen && line.find(" shows ") == std::string::npos)
-            writes.push_back(line.substr(line.find(' ') + 1));
+        const size_t kind = line.find(' ') + 1;
+        if (index >= seen && line.compare(kind, 6, "write ") == 0)
+            writes.push_back(line.substr(kind + 6));
     }
     seen = index;
     return writes;

@@ -287,8 +287,9 @@ TEST_F(malformed_board, shipped_boards_and_the_longest_kernel_name_are_well_form
 
 namespace {
 
-// Whatever a file ledsim reads is, it reads a bounded amount of it: an
-// endless one is refused at that size, and what fails to read is named.
+// Whatever a file ledsim reads is, it holds a bounded amount of it: an
+// endless board is refused at a size no board has, an endless trace or
+// recording at a line no trace has, and what fails to read is named.
 TEST(input_files, endless_or_unreadable_ones_are_refused_by_name)
 {
     struct input_case {
@@ -298,8 +299,12 @@ TEST(input_files, endless_or_unreadable_ones_are_refused_by_name)
     };
     const std::vector<input_case> cases = {
         {{"check", "/dev/zero"}, 1, "ledsim: /dev/zero: larger than 256 MiB"},
-        {{"plot", "/dev/zero", "-o", "/dev/null.png"}, 1, "ledsim: /dev/zero: larger than 256 MiB"},
-        {{"diff", "/dev/zero", "/dev/zero"}, 2, "ledsim: /dev/zero: larger than 256 MiB"},
+        {{"plot", "/dev/zero", "-o", "/dev/null.png"},
+         1,
+         "ledsim: /dev/zero:1: a line longer than 1 MiB, not a file of ledsim's"},
+        {{"diff", "/dev/zero", "/dev/zero"},
+         2,
+         "ledsim: /dev/zero:1: a line longer than 1 MiB, not a file of ledsim's"},
         {{"check", "/proc/self/mem"}, 1, "ledsim: /proc/self/mem: Input/output error"},
         {{"check", "/"}, 1, "ledsim: /: Is a directory"},
     };

@@ -4,7 +4,8 @@
 # The example host service (examples/host-service) recorded on the
 # demonstration board on a virtual clock must match its golden recording,
 # recorded twice the same, and a changed event must make the diff fail,
-# naming the LED: example_host_service.sh LEDSIM LEDHOST BOARD. Exits 77
+# naming the LED; on the machine's clock, two runs match each other within
+# the tolerance and the changed one fails: example_host_service.sh LEDSIM LEDHOST BOARD. Exits 77
 # (skipped) where no board can be served.
 set -euo pipefail
 ledsim=$1 ledhost=$2 board=$3
@@ -34,9 +35,29 @@ record "$work/changed.events" "$work/changed.rec"
 status=0
 report=$("$ledsim" diff "$example/golden.rec" "$work/changed.rec") || status=$?
 [ "$status" -eq 1 ] || fail "a changed service: diff exits $status, not 1"
-grep -q '^battery: expected heartbeat blinking #ff0000 (red)' <<<"$report" ||
+grep -q '^battery: expected heartbeat: #ff0000 (red) from 3.500 s' <<<"$report" ||
     fail "the report does not name the battery's heartbeat: $report"
 grep -q '^recording_top:' <<<"$report" && fail "the report names an LED that did not change: $report"
+
+# On the machine's clock (the waits a quarter as long): two runs match
+# within the tolerance, the changed one does not.
+real_record() { # EVENTS RECORDING
+    env -u WAIT "$ledsim" run --record "$2" "$board" -- \
+        env LEDHOST="$ledhost" "$example/service.sh" <"$1"
+}
+quarter() { awk '/^wait /{ print "wait " int($2 / 4); next } { print }' "$1"; }
+quarter "$example/events" >"$work/quick.events"
+quarter "$work/changed.events" >"$work/quick-changed.events"
+real_record "$work/quick.events" "$work/real-first.rec"
+real_record "$work/quick.events" "$work/real-second.rec"
+real_record "$work/quick-changed.events" "$work/real-changed.rec"
+"$ledsim" diff --tolerance 100 "$work/real-first.rec" "$work/real-second.rec" ||
+    fail "two runs on the machine's clock differ"
+status=0
+report=$("$ledsim" diff --tolerance 100 "$work/real-first.rec" "$work/real-changed.rec") || status=$?
+if [ "$status" -ne 1 ] || ! grep -q '^battery: expected heartbeat' <<<"$report"; then
+    fail "a changed service on the machine's clock: diff exits $status: $report"
+fi
 
 [ "$failures" -eq 0 ] && echo "the example service matches its golden recording; a changed one does not"
 exit $((failures > 0))

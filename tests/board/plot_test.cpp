@@ -4,9 +4,12 @@
 // rsvg-convert) and as PNG shows each lamp's colour at known times, the
 // mark of a trigger's span, and refuses malformed traces.
 #include <cairo.h>
+#include <cmath>
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -219,7 +222,7 @@ TEST_F(plot, refuses_what_it_cannot_draw)
          trace + ": no line says what an LED shows"},
         {"0.0 a:red shows 0/255 none by board\n", ".pdf",
          picture.substr(0, picture.size() - 4) +
-             ".pdf: the picture's name must end in .svg or .png"},
+             ".pdf: the picture's name must end in .svg, .png or .vcd"},
     };
     for (const refusal &c : cases) {
         SCOPED_TRACE(c.text);
@@ -230,9 +233,197 @@ TEST_F(plot, refuses_what_it_cannot_draw)
         EXPECT_EQ(error, "ledsim: " + c.problem + "\n");
         EXPECT_FALSE(g_file_test(out.c_str(), G_FILE_TEST_EXISTS));
     }
+    // Written byte for byte: some hold a NUL.
+    const std::string v2 = std::string("ledsim-trace 2\n");
+    const std::string shows_kind = "not “SECONDS shows NAME BRIGHTNESS/MAX TRIGGER by CAUSE”";
+    const struct {
+        const char *what;
+        std::string text;
+        std::string problem; // after "ledsim: TRACE:"
+    } hostile[] = {
+        {"time going back",
+         "1.0 a:red shows 0/255 none by board\n0.5 a:red shows 1/255 none by write\n",
+         "2: the time goes back, to 0.5 s after 1.000000 s"},
+        {"time going back on a write line",
+         v2 + "1.0 shows a:red 0/255 none by board\n0.5 write a:red/brightness \"1\" = 1\n",
+         "3: the time goes back, to 0.5 s after 1.000000 s"},
+        {"a hexadecimal time", "0x10 a:red shows 0/255 none by board\n",
+         "1: \"0x10\" is not the board's time in seconds (as \"12.000250\")"},
+        {"a NUL in the time", std::string("0\0.5 a:red shows 0/255 none by board\n", 37),
+         "1: a NUL byte; a trace is text"},
+        {"an extreme time", "1.7e308 a:red shows 0/255 none by board\n",
+         "1: \"1.7e308\" is not the board's time in seconds (as \"12.000250\")"},
+        {"a time of more digits than any run", "1234567890123 a:red shows 0/255 none by board\n",
+         "1: \"1234567890123\" is not the board's time in seconds (as \"12.000250\")"},
+        {"a negative time", "-1 a:red shows 0/255 none by board\n",
+         "1: \"-1\" is not the board's time in seconds (as \"12.000250\")"},
+        {"infinity", "inf a:red shows 0/255 none by board\n",
+         "1: \"inf\" is not the board's time in seconds (as \"12.000250\")"},
+        {"a line of the first format in the second", v2 + "0.0 a:red shows 0/255 none by board\n",
+         "2: no kind of line after the time (\"shows\", \"write\", \"unplug\", ...)"},
+        {"a malformed shows line", v2 + "0.0 shows a:red 0/255 none\n", "2: " + shows_kind},
+        {"a blank line", v2 + "0.0 shows a:red 0/255 none by board\n\n",
+         "3: \"\" is not the board's time in seconds (as \"12.000250\")"},
+    };
+    for (const auto &c : hostile) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(g_file_set_contents(trace.c_str(), c.text.data(),
+                                        static_cast<gssize>(c.text.size()), nullptr));
+        std::string error;
+        EXPECT_EQ(run({LEDSIM_PATH, "plot", trace, "-o", picture}, &error), 1);
+        EXPECT_EQ(error, "ledsim: " + trace + ":" + c.problem + "\n");
+        EXPECT_FALSE(g_file_test(picture.c_str(), G_FILE_TEST_EXISTS));
+    }
     std::string error;
     EXPECT_EQ(run({LEDSIM_PATH, "plot", trace + ".missing", "-o", picture}, &error), 1);
     EXPECT_NE(error.find(trace + ".missing"), std::string::npos) << error;
+}
+
+} // namespace
+
+namespace {
+
+// The last time a run could reach, and a change at 0: the picture is drawn
+// at once, as any other.
+TEST_F(plot, the_longest_time_a_trace_holds_is_drawn)
+{
+    const std::string trace = path("long.trace");
+    ASSERT_TRUE(g_file_set_contents(trace.c_str(),
+                                    "ledsim-trace 2\n0 shows a:red 255/255 none by board\n"
+                                    "999999999999.999999 shows a:red 0/255 none by write\n",
+                                    -1, nullptr));
+    for (const char *name : {"long.svg", "long.png", "long.vcd"})
+        EXPECT_EQ(run({LEDSIM_PATH, "plot", trace, "-o", path(name)}), 0) << name;
+}
+
+// Each signal's value at a time, from a VCD that GTKWave's converters wrote.
+class vcd_values {
+public:
+    explicit vcd_values(const std::string &text)
+    {
+        std::istringstream in(text);
+        std::vector<std::string> scope;
+        long long now = 0;
+        for (std::string word; in >> word;) {
+            if (word == "$scope") {
+                std::string kind, name;
+                in >> kind >> name;
+                scope.push_back(name);
+            } else if (word == "$upscope") {
+                scope.pop_back();
+            } else if (word == "$var") {
+                std::string kind, width, code, name;
+                in >> kind >> width >> code >> name;
+                names_[code] = scope.back() + "." + name;
+            } else if (word[0] == '#') {
+                now = std::stoll(word.substr(1));
+            } else if (word[0] == 'b') {
+                std::string code;
+                in >> code;
+                changes_[names_[code]].emplace_back(now, std::stoull(word.substr(1), nullptr, 2));
+            } else if ((word[0] == '0' || word[0] == '1') && names_.count(word.substr(1))) {
+                changes_[names_[word.substr(1)]].emplace_back(now, word[0] - '0');
+            }
+        }
+    }
+
+    // -1 for a signal that is not there.
+    long long at(const std::string &signal, long long time) const
+    {
+        const auto found = changes_.find(signal);
+        if (found == changes_.end())
+            return -1;
+        long long value = -1;
+        for (const auto &[when, v] : found->second) {
+            if (when <= time)
+                value = static_cast<long long>(v);
+        }
+        return value;
+    }
+
+private:
+    std::map<std::string, std::string> names_;
+    std::map<std::string, std::vector<std::pair<long long, unsigned long long>>> changes_;
+};
+
+std::string output_of(const std::vector<std::string> &arguments)
+{
+    std::vector<char *> argv;
+    for (const std::string &a : arguments)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    char *out = nullptr;
+    int status = -1;
+    EXPECT_TRUE(
+        g_spawn_sync(nullptr, argv.data(), nullptr,
+                     static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL),
+                     nullptr, nullptr, &out, nullptr, &status, nullptr));
+    std::string text = out ? out : "";
+    g_free(out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << arguments[0];
+    return text;
+}
+
+bool installed(const char *program)
+{
+    char *found = g_find_program_in_path(program);
+    g_free(found);
+    return found != nullptr;
+}
+
+TEST_F(plot, vcd_read_back_by_gtkwave_holds_each_signal_at_known_times)
+{
+    if (!installed("vcd2fst") || !installed("fst2vcd"))
+        GTEST_SKIP() << "vcd2fst and fst2vcd (gtkwave) are not installed";
+    const std::string trace = path("run.trace");
+    const std::string vcd = path("run.vcd");
+    const std::string fst = path("run.fst");
+    ASSERT_TRUE(g_file_set_contents(trace.c_str(), TRACE, -1, nullptr));
+    ASSERT_EQ(run({LEDSIM_PATH, "plot", trace, "-o", vcd}), 0);
+    ASSERT_EQ(run({"vcd2fst", vcd, fst}), 0);
+    const vcd_values values(output_of({"fst2vcd", fst}));
+    const struct {
+        const char *signal;
+        double seconds;
+        long long value;
+    } cases[] = {
+        {"leds.power:red", 0.5, 0},      {"leds.power:red", 1.0, 255},
+        {"leds.power:green", 0.5, 255},  {"leds.power:green", 1.5, 0},
+        {"leds.mute:red", 1.2, 0},       {"leds.mute:red", 1.5, 1},
+        {"leds.status:blue", 2.25, 255}, {"leds.status:blue", 2.75, 0},
+        {"leds.lamp", 3.0, 50},          {"lamps.power", 0.5, 0x00ff00},
+        {"lamps.power", 2.0, 0xff0000},  {"lamps.power", 3.95, 0xff00ff},
+        {"lamps.status", 3.2, 0x0000ff}, {"lamps.lamp", 3.5, -1}, // one channel: no colour
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.signal) + " at " + std::to_string(c.seconds));
+        EXPECT_EQ(values.at(c.signal, std::llround(c.seconds * 1e6)), c.value);
+    }
+}
+
+// libsigrok 0.5 reads VCD of one-bit signals only: a trace of LEDs whose
+// maximum is 1, each a lamp of one channel.
+TEST_F(plot, vcd_of_one_bit_leds_read_back_by_sigrok)
+{
+    if (!installed("sigrok-cli"))
+        GTEST_SKIP() << "sigrok-cli is not installed";
+    const std::string trace = path("bits.trace");
+    const std::string vcd = path("bits.vcd");
+    ASSERT_TRUE(g_file_set_contents(trace.c_str(),
+                                    "ledsim-trace 2\n0.000000 shows mute:red 0/1 none by board\n"
+                                    "0.000000 shows shows 0/1 none by board\n"
+                                    "0.500000 shows mute:red 1/1 timer by write\n"
+                                    "0.750000 shows mute:red 0/1 timer by kernel\n"
+                                    "1.250000 shows shows 1/1 none by write\n"
+                                    "2.000000 shows mute:red 1/1 timer by kernel\n",
+                                    -1, nullptr));
+    ASSERT_EQ(run({LEDSIM_PATH, "plot", trace, "-o", vcd}), 0);
+    const vcd_values values(output_of({"sigrok-cli", "-I", "vcd", "-i", vcd, "-O", "vcd"}));
+    EXPECT_EQ(values.at("libsigrok.mute:red", 400000), 0);
+    EXPECT_EQ(values.at("libsigrok.mute:red", 600000), 1);
+    EXPECT_EQ(values.at("libsigrok.mute:red", 800000), 0);
+    EXPECT_EQ(values.at("libsigrok.shows", 1000000), 0);
+    EXPECT_EQ(values.at("libsigrok.shows", 1300000), 1);
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -16,22 +19,57 @@ const std::string HEADER = "ledsim-recording 1\n"
                            "led power red/255 green/255 blue/255\n"
                            "led status red/255 green/255 blue/255\n";
 
-// A span of "status" under timer: the kernel's edges from `start`, the
-// first rise `phase` ms into the span.
-std::string blinking(long long start, long long period, long long on, long long phase, int count)
+// Kernel edges of "status" blinking in `colour` from `start` (under
+// `trigger` from then on when one is given), the first rise `phase` ms
+// after it, for as long as they come before `until`.
+std::string blink_edges(long long start, long long period, long long on, long long until,
+                        const char *trigger = "timer", long long phase = 0,
+                        const char *colour = "#0000ff")
 {
-    std::string text = std::to_string(start) + " status trigger timer\n";
-    for (int i = 0; i < count; ++i) {
-        const long long rise = start + phase + i * period;
-        text += std::to_string(rise) + " status colour #0000ff kernel\n";
-        text += std::to_string(rise + on) + " status colour #000000 kernel\n";
+    std::string text = trigger ? std::to_string(start) + " status trigger " + trigger + "\n" : "";
+    for (long long rise = start + phase; rise < until; rise += period) {
+        text += std::to_string(rise) + " status colour " + colour + " kernel\n";
+        if (rise + on < until)
+            text += std::to_string(rise + on) + " status colour #000000 kernel\n";
     }
     return text;
 }
 
 const std::string POWER_RED = "100 power colour #ff0000\n";
-const std::string BLINK = blinking(200, 1000, 500, 0, 5);
+const std::string BLINK = blink_edges(200, 1000, 500, 6000);
 const std::string GOLDEN = HEADER + POWER_RED + BLINK + "end 6000\n";
+
+// A status LED blinking at 100/100 ms for 10 s, and ways it can go wrong
+// after 6 s.
+const std::string TEN_SECONDS = HEADER + blink_edges(0, 200, 100, 10000) + "end 10000\n";
+const std::string STOPS = HEADER + blink_edges(0, 200, 100, 6000) + "end 10000\n";
+const std::string SLOWS = HEADER + blink_edges(0, 200, 100, 6000) +
+                          blink_edges(6000, 1000, 500, 10000, nullptr) + "end 10000\n";
+const std::string DIMS = HEADER + blink_edges(0, 200, 100, 6000) +
+                         blink_edges(6000, 200, 100, 10000, nullptr, 0, "#280000") + "end 10000\n";
+
+// The same as run on the machine's clock: every change `shift` ms later
+// and 0 to 2 ms more off (the fixtures' changes are 4 ms apart or more, so
+// their order holds), the end 20 ms later.
+std::string jittered(const std::string &recording, long long shift)
+{
+    std::string text;
+    size_t start = 0;
+    while (start < recording.size()) {
+        const size_t end = recording.find('\n', start);
+        std::string l = recording.substr(start, end - start);
+        start = end + 1;
+        if (!l.empty() && g_ascii_isdigit(l[0])) {
+            const size_t space = l.find(' ');
+            const long long at = std::stoll(l.substr(0, space));
+            l = std::to_string(at + shift + at / 7 % 3) + l.substr(space);
+        } else if (l.rfind("end ", 0) == 0) {
+            l = "end " + std::to_string(std::stoll(l.substr(4)) + shift + 20);
+        }
+        text += l + "\n";
+    }
+    return text;
+}
 
 struct outcome {
     int status;
@@ -60,6 +98,14 @@ protected:
                                         nullptr));
         files_.push_back(path);
         return path;
+    }
+
+    // `text` with "DIR" for the directory of the files.
+    std::string in_dir(std::string text) const
+    {
+        for (size_t at; (at = text.find("DIR")) != std::string::npos;)
+            text.replace(at, 3, dir_);
+        return text;
     }
 
     outcome diff(const std::string &expected, const std::string &actual,
@@ -92,60 +138,214 @@ TEST_F(recording_diff, compares_as_a_person_would)
 {
     struct diff_case {
         const char *what;
+        std::string expected;
         std::string actual;
         std::vector<std::string> options;
         int status;
         const char *report; // a line the report must hold
     };
+    const std::string late_power = HEADER + "180 power colour #ff0000\n" + BLINK + "end 6000\n";
     const std::vector<diff_case> cases = {
-        {"identical", GOLDEN, {}, 0, ""},
+        {"identical", GOLDEN, GOLDEN, {}, 0, ""},
+        {"identical, exactly", GOLDEN, GOLDEN, {"--tolerance", "0"}, 0, ""},
         {"a change 40 ms late, inside the tolerance",
+         GOLDEN,
          HEADER + "140 power colour #ff0000\n" + BLINK + "end 6000\n",
          {},
          0,
          ""},
         {"a change 80 ms late, outside the tolerance",
-         HEADER + "180 power colour #ff0000\n" + BLINK + "end 6000\n",
+         GOLDEN,
+         late_power,
          {},
          1,
-         "power: expected #ff0000 (red) from 0.100 s ("},
+         "power: expected #ff0000 (red) from 0.100 s to the end (DIR/expected.rec:5)\n"
+         "       shown    #ff0000 (red) from 0.180 s to the end (DIR/actual.rec:5)"},
         {"the same change within a wider tolerance",
-         HEADER + "180 power colour #ff0000\n" + BLINK + "end 6000\n",
+         GOLDEN,
+         late_power,
          {"--tolerance", "100"},
          0,
          ""},
+        {"a change 1 ms late with tolerance 0",
+         GOLDEN,
+         HEADER + "101 power colour #ff0000\n" + BLINK + "end 6000\n",
+         {"--tolerance", "0"},
+         1,
+         "shown    #ff0000 (red) from 0.101 s"},
         {"another colour",
+         GOLDEN,
          HEADER + "100 power colour #00ff00\n" + BLINK + "end 6000\n",
          {},
          1,
-         "shown    #00ff00 (green) from 0.100 s ("},
+         "shown    #00ff00 (green) from 0.100 s to the end (DIR/actual.rec:5)"},
         {"an LED that never lit",
+         GOLDEN,
          HEADER + BLINK + "end 6000\n",
          {},
          1,
-         "shown    nothing more: #000000 (off) to the end"},
-        {"a blink of another period",
-         HEADER + POWER_RED + blinking(200, 400, 200, 0, 12) + "end 6000\n",
+         "shown    #000000 (off) from 0.000 s to the end (DIR/actual.rec)"},
+        {"a steady span whose last change moved",
+         HEADER + POWER_RED + "3000 power colour #000000\nend 6000\n",
+         HEADER + POWER_RED + "3200 power colour #000000\nend 6000\n",
          {},
          1,
-         "shown    timer blinking #0000ff (blue) every 400 ms, 200 ms on from 0.200 s"},
+         "power: expected #000000 (off) from 3.000 s to the end (DIR/expected.rec:6)\n"
+         "       shown    #000000 (off) from 3.200 s to the end (DIR/actual.rec:6)"},
+        {"a blink of another period",
+         GOLDEN,
+         HEADER + POWER_RED + blink_edges(200, 400, 200, 6000) + "end 6000\n",
+         {},
+         1,
+         "shown    timer blinking #0000ff (blue) every 400 ms, 200 ms on from 0.200 s to the end "
+         "(DIR/actual.rec:6)"},
+        {"a blink of the same period with another time on",
+         GOLDEN,
+         HEADER + POWER_RED + blink_edges(200, 1000, 300, 6000) + "end 6000\n",
+         {},
+         1,
+         "shown    timer blinking #0000ff (blue) every 1000 ms, 300 ms on"},
+        {"a blink in another colour",
+         GOLDEN,
+         HEADER + POWER_RED + blink_edges(200, 1000, 500, 6000, "timer", 0, "#ff0000") +
+             "end 6000\n",
+         {},
+         1,
+         "shown    timer blinking #ff0000 (red) every 1000 ms, 500 ms on"},
+        {"a blink by another trigger that looks alike",
+         GOLDEN,
+         HEADER + POWER_RED + blink_edges(200, 1000, 500, 6000, "pattern") + "end 6000\n",
+         {},
+         1,
+         "shown    pattern blinking #0000ff (blue) every 1000 ms, 500 ms on"},
         {"a blink of the same period in another phase",
-         HEADER + POWER_RED + blinking(200, 1000, 500, 350, 5) + "end 6000\n",
+         GOLDEN,
+         HEADER + POWER_RED + blink_edges(200, 1000, 500, 6000, "timer", 350) + "end 6000\n",
          {},
          0,
          ""},
+        {"a blink of the same period in another phase, exactly",
+         GOLDEN,
+         HEADER + POWER_RED + blink_edges(200, 1000, 500, 6000, "timer", 350) + "end 6000\n",
+         {"--tolerance", "0"},
+         1,
+         "shown    timer blinking #0000ff (blue) every 1000 ms, 500 ms on from 0.200 s"},
         {"a difference on an LED left out",
+         GOLDEN,
          HEADER + "100 power colour #00ff00\n" + BLINK + "end 6000\n",
          {"--only", "status"},
+         0,
+         ""},
+        {"a blink that stops after 6 s",
+         TEN_SECONDS,
+         STOPS,
+         {},
+         1,
+         "status: expected nothing more: timer blinking #0000ff (blue) every 200 ms, 100 ms on "
+         "from 0.000 s to the end (DIR/expected.rec:5)\n"
+         "        shown    timer: #000000 (off) from 5.900 s to the end (DIR/actual.rec:65)"},
+        {"a blink that stops after 6 s, exactly",
+         TEN_SECONDS,
+         STOPS,
+         {"--tolerance", "0"},
+         1,
+         "shown    timer: #000000 (off) from 5.900 s to the end"},
+        {"a blink that slows to 1 s after 6 s",
+         TEN_SECONDS,
+         SLOWS,
+         {},
+         1,
+         "shown    timer blinking #0000ff (blue) every 1000 ms, 500 ms on from 6.000 s to the end"},
+        {"a blink that slows, exactly",
+         TEN_SECONDS,
+         SLOWS,
+         {"--tolerance", "0"},
+         1,
+         "every 1000 ms, 500 ms on from 6.000 s"},
+        {"a blink that dims after 6 s",
+         TEN_SECONDS,
+         DIMS,
+         {},
+         1,
+         "shown    timer blinking #280000 every 200 ms, 100 ms on from 6.000 s to the end"},
+        {"a blink that dims, exactly",
+         TEN_SECONDS,
+         DIMS,
+         {"--tolerance", "0"},
+         1,
+         "timer blinking #280000 every 200 ms"},
+        {"a blink every 8 ms against one every 56 ms",
+         HEADER + blink_edges(0, 8, 4, 2000) + "end 2000\n",
+         HEADER + blink_edges(0, 56, 28, 2000) + "end 2000\n",
+         {},
+         1,
+         "shown    timer blinking #0000ff (blue) every 56 ms, 28 ms on"},
+        {"every 8 ms against every 56 ms, exactly",
+         HEADER + blink_edges(0, 8, 4, 2000) + "end 2000\n",
+         HEADER + blink_edges(0, 56, 28, 2000) + "end 2000\n",
+         {"--tolerance", "0"},
+         1,
+         "every 56 ms, 28 ms on"},
+        {"a 600 s run against one of 3.1 s",
+         HEADER + POWER_RED + "end 600000\n",
+         HEADER + POWER_RED + "end 3100\n",
+         {},
+         1,
+         "end: expected the run to end at 600.000 s (DIR/expected.rec:6)\n"
+         "     shown    its end at 3.100 s (DIR/actual.rec:6)"},
+        {"a 600 s run against one of 3.1 s, exactly",
+         HEADER + POWER_RED + "end 600000\n",
+         HEADER + POWER_RED + "end 3100\n",
+         {"--tolerance", "0"},
+         1,
+         "its end at 3.100 s"},
+        {"a golden of the virtual clock, a run on the machine's",
+         TEN_SECONDS,
+         jittered(TEN_SECONDS, 7),
+         {},
+         0,
+         ""},
+        {"the machine's clock, a run that stops",
+         TEN_SECONDS,
+         jittered(STOPS, 7),
+         {},
+         1,
+         "shown    timer: #000000 (off) from 5.9"},
+        {"a golden with its service's writes, a run on the machine's clock",
+         GOLDEN,
+         jittered(GOLDEN, 7),
+         {},
          0,
          ""},
     };
     for (const diff_case &c : cases) {
         SCOPED_TRACE(c.what);
-        const outcome result = diff(GOLDEN, c.actual, c.options);
+        const outcome result = diff(c.expected, c.actual, c.options);
         EXPECT_EQ(result.status, c.status) << result.output;
-        EXPECT_NE(result.output.find(c.report), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find(in_dir(c.report)), std::string::npos) << result.output;
     }
+}
+
+// A recording of a header, 32 MiB of blank lines and an end line: the
+// reader holds a line at a time, where it once held every line (32 to 67
+// bytes of memory per byte read).
+TEST_F(recording_diff, memory_stays_bounded_whatever_the_file_holds)
+{
+    const std::string expected = file("expected.rec", HEADER + POWER_RED + "end 6000\n");
+    // Freed before the fork: the child's peak memory counts its parent's.
+    const std::string actual =
+        file("blank.rec", HEADER + POWER_RED + std::string(size_t{32} << 20, '\n') + "end 6000\n");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl(LEDSIM_PATH, LEDSIM_PATH, "diff", expected.c_str(), actual.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LT(usage.ru_maxrss, 32 * 1024) << "KiB at most, for a 32 MiB file";
 }
 
 TEST_F(recording_diff, refuses_what_is_no_recording_it_can_compare)
@@ -164,6 +364,12 @@ TEST_F(recording_diff, refuses_what_is_no_recording_it_can_compare)
         {"no recording at all", "[board]\ntriggers=timer\n", "1: not a ledsim recording"},
         {"an LED of no led line", HEADER + "100 mute colour #ff0000\nend 200\n",
          "5: LED mute has no led line"},
+        {"a change after the end line",
+         HEADER + "100 power colour #ff0000\nend 200\n300 power colour #000000\n",
+         "7: a line after the end line"},
+        {"a line of spaces", HEADER + "  \nend 200\n", "5: not a change"},
+        {"an LED with two led lines", HEADER + "led power red/1\nend 200\n",
+         "5: a second led line for power"},
         {"time that goes back",
          HEADER + "100 power colour #ff0000\n50 power colour #000000\nend 200\n",
          "6: the time goes back"},

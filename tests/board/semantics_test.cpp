@@ -233,9 +233,9 @@ TEST_F(board_semantics, trace_records_each_write_with_its_result_in_order)
     ASSERT_EQ(write_file(attribute_path("traced:red", "brightness"), "42\n"), 3);
     ASSERT_EQ(write_file(attribute_path("traced:red", "trigger"), "bogus"), -EINVAL);
     const std::string trace = trace_text();
-    const std::regex expected(R"((?:^|\n)\d+\.\d{6} traced:red/brightness "42\\n" = 3)"
-                              R"(\n\d+\.\d{6} traced:red shows 42/255 none by write)"
-                              R"(\n\d+\.\d{6} traced:red/trigger "bogus" = -1 EINVAL\n$)");
+    const std::regex expected(R"((?:^|\n)\d+\.\d{6} write traced:red/brightness "42\\n" = 3)"
+                              R"(\n\d+\.\d{6} shows traced:red 42/255 none by write)"
+                              R"(\n\d+\.\d{6} write traced:red/trigger "bogus" = -1 EINVAL\n$)");
     EXPECT_TRUE(std::regex_search(trace, expected)) << trace;
 }
 

@@ -50,7 +50,7 @@ protected:
         size_t index = 0;
         for (std::string line; std::getline(trace, line); ++index) {
             const size_t space = line.find(' ');
-            if (index < trace_lines_seen || line.find(" shows ") == std::string::npos)
+            if (index < trace_lines_seen || line.compare(space, 7, " shows ") != 0)
                 continue;
             const long us = std::lround(std::stod(line.substr(0, space)) * 1e6);
             shown.push_back("+" + std::to_string(us / 1000 - start_ms) + line.substr(space));
@@ -71,16 +71,17 @@ TEST_F(board_triggers, the_trace_begins_with_what_every_led_shows)
     for (std::string line; first.size() < 11 && std::getline(trace, line);)
         first.push_back(line);
     EXPECT_EQ(first, (lines{
-                         "0.000000 blink:red shows 0/255 none by board",
-                         "0.000000 beat:red shows 0/255 none by board",
-                         "0.000000 shot:red shows 0/255 none by board",
-                         "0.000000 steps:red shows 0/100 none by board",
-                         "0.000000 ramp:red shows 0/100 none by board",
-                         "0.000000 net:green shows 0/255 none by board",
-                         "0.000000 gone:red shows 5/255 none by board",
-                         "0.000000 lit:red shows 9/255 none by board",
-                         "0.000000 files:red shows 0/255 none by board",
-                         "0.000000 started:red shows 255/255 default-on by board",
+                         "ledsim-trace 2",
+                         "0.000000 shows blink:red 0/255 none by board",
+                         "0.000000 shows beat:red 0/255 none by board",
+                         "0.000000 shows shot:red 0/255 none by board",
+                         "0.000000 shows steps:red 0/100 none by board",
+                         "0.000000 shows ramp:red 0/100 none by board",
+                         "0.000000 shows net:green 0/255 none by board",
+                         "0.000000 shows gone:red 5/255 none by board",
+                         "0.000000 shows lit:red 9/255 none by board",
+                         "0.000000 shows files:red 0/255 none by board",
+                         "0.000000 shows started:red 255/255 default-on by board",
                      }));
 }
 
@@ -96,15 +97,15 @@ TEST_F(board_triggers, timer_blinks_on_its_delays_and_a_new_brightness_waits_for
     put("blink:red", "brightness", "0");
     advance(1000);
     EXPECT_EQ(timeline(), (lines{
-                              "+0 blink:red shows 0/255 timer by write",
-                              "+4 blink:red shows 255/255 timer by kernel",
-                              "+504 blink:red shows 0/255 timer by kernel",
-                              "+1004 blink:red shows 255/255 timer by kernel",
-                              "+1104 blink:red shows 0/255 timer by kernel",
-                              "+1604 blink:red shows 255/255 timer by kernel",
-                              "+1704 blink:red shows 0/255 timer by kernel",
-                              "+2204 blink:red shows 50/255 timer by kernel",
-                              "+2300 blink:red shows 0/255 none by write",
+                              "+0 shows blink:red 0/255 timer by write",
+                              "+4 shows blink:red 255/255 timer by kernel",
+                              "+504 shows blink:red 0/255 timer by kernel",
+                              "+1004 shows blink:red 255/255 timer by kernel",
+                              "+1104 shows blink:red 0/255 timer by kernel",
+                              "+1604 shows blink:red 255/255 timer by kernel",
+                              "+1704 shows blink:red 0/255 timer by kernel",
+                              "+2204 shows blink:red 50/255 timer by kernel",
+                              "+2300 shows blink:red 0/255 none by write",
                           }));
 }
 
@@ -114,12 +115,12 @@ TEST_F(board_triggers, heartbeat_flashes_twice_a_period_of_an_idle_machine)
     advance(1300);
     put("beat:red", "trigger", "none");
     EXPECT_EQ(timeline(), (lines{
-                              "+0 beat:red shows 255/255 heartbeat by write",
-                              "+72 beat:red shows 0/255 heartbeat by kernel",
-                              "+312 beat:red shows 255/255 heartbeat by kernel",
-                              "+384 beat:red shows 0/255 heartbeat by kernel",
-                              "+1260 beat:red shows 255/255 heartbeat by kernel",
-                              "+1300 beat:red shows 0/255 none by write",
+                              "+0 shows beat:red 255/255 heartbeat by write",
+                              "+72 shows beat:red 0/255 heartbeat by kernel",
+                              "+312 shows beat:red 255/255 heartbeat by kernel",
+                              "+384 shows beat:red 0/255 heartbeat by kernel",
+                              "+1260 shows beat:red 255/255 heartbeat by kernel",
+                              "+1300 shows beat:red 0/255 none by write",
                           }));
 }
 
@@ -135,11 +136,11 @@ TEST_F(board_triggers, oneshot_blinks_once_a_shot_and_a_shot_under_way_absorbs_a
     put("shot:red", "shot", "1");
     advance(1000);
     EXPECT_EQ(timeline(), (lines{
-                              "+0 shot:red shows 0/255 oneshot by write",
-                              "+4 shot:red shows 255/255 oneshot by kernel",
-                              "+104 shot:red shows 0/255 oneshot by kernel",
-                              "+404 shot:red shows 255/255 oneshot by kernel",
-                              "+504 shot:red shows 0/255 oneshot by kernel",
+                              "+0 shows shot:red 0/255 oneshot by write",
+                              "+4 shows shot:red 255/255 oneshot by kernel",
+                              "+104 shows shot:red 0/255 oneshot by kernel",
+                              "+404 shows shot:red 255/255 oneshot by kernel",
+                              "+504 shows shot:red 0/255 oneshot by kernel",
                           }));
 }
 
@@ -154,17 +155,17 @@ TEST_F(board_triggers, pattern_steps_repeat_and_stop_and_ramps_every_50_ms)
     advance(330);
     put("ramp:red", "trigger", "none");
     EXPECT_EQ(timeline(), (lines{
-                              "+0 steps:red shows 0/100 pattern by write",
-                              "+4 steps:red shows 100/100 pattern by kernel",
-                              "+204 steps:red shows 0/100 pattern by kernel",
-                              "+404 steps:red shows 100/100 pattern by kernel",
-                              "+604 steps:red shows 0/100 pattern by kernel",
-                              "+1000 ramp:red shows 0/100 pattern by write",
-                              "+1056 ramp:red shows 50/100 pattern by kernel",
-                              "+1108 ramp:red shows 100/100 pattern by kernel",
-                              "+1212 ramp:red shows 50/100 pattern by kernel",
-                              "+1264 ramp:red shows 0/100 pattern by kernel",
-                              "+1330 ramp:red shows 0/100 none by write",
+                              "+0 shows steps:red 0/100 pattern by write",
+                              "+4 shows steps:red 100/100 pattern by kernel",
+                              "+204 shows steps:red 0/100 pattern by kernel",
+                              "+404 shows steps:red 100/100 pattern by kernel",
+                              "+604 shows steps:red 0/100 pattern by kernel",
+                              "+1000 shows ramp:red 0/100 pattern by write",
+                              "+1056 shows ramp:red 50/100 pattern by kernel",
+                              "+1108 shows ramp:red 100/100 pattern by kernel",
+                              "+1212 shows ramp:red 50/100 pattern by kernel",
+                              "+1264 shows ramp:red 0/100 pattern by kernel",
+                              "+1330 shows ramp:red 0/100 none by write",
                           }));
 }
 
@@ -180,11 +181,11 @@ TEST_F(board_triggers, device_trigger_blinks_once_for_activity)
     EXPECT_NE(ledsim("activity timer 50 2>/dev/null"), 0);
     EXPECT_NE(ledsim("activity nosuch 50 2>/dev/null"), 0);
     EXPECT_EQ(timeline(), (lines{
-                              "+0 net:green shows 0/255 network_green by write",
-                              "+4 net:green shows 255/255 network_green by kernel",
-                              "+56 net:green shows 0/255 network_green by kernel",
-                              "+224 net:green shows 255/255 network_green by kernel",
-                              "+324 net:green shows 0/255 network_green by kernel",
+                              "+0 shows net:green 0/255 network_green by write",
+                              "+4 shows net:green 255/255 network_green by kernel",
+                              "+56 shows net:green 0/255 network_green by kernel",
+                              "+224 shows net:green 255/255 network_green by kernel",
+                              "+324 shows net:green 0/255 network_green by kernel",
                           }));
 }
 
@@ -197,11 +198,11 @@ TEST_F(board_triggers, an_unplugged_led_goes_dark_and_comes_back_as_described)
     ASSERT_EQ(ledsim("plug gone"), 0);
     put("lit:red", "trigger", "default-on");
     EXPECT_EQ(timeline(), (lines{
-                              "+0 gone:red shows 5/255 timer by write",
-                              "+4 gone:red shows 0/255 timer by kernel",
-                              "+10 gone:red shows 0/255 none by board",
-                              "+1010 gone:red shows 5/255 none by board",
-                              "+1010 lit:red shows 255/255 default-on by write",
+                              "+0 shows gone:red 5/255 timer by write",
+                              "+4 shows gone:red 0/255 timer by kernel",
+                              "+10 shows gone:red 0/255 none by board",
+                              "+1010 shows gone:red 5/255 none by board",
+                              "+1010 shows lit:red 255/255 default-on by write",
                           }));
 }
 

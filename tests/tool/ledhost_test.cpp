@@ -89,8 +89,9 @@ protected:
     {
         std::vector<std::string> taken;
         for (const std::string &line : lines_of(read_file(trace_path()))) {
-            if (line.find(" shows ") == std::string::npos)
-                taken.push_back(line.substr(line.find(' ') + 1));
+            const size_t kind = line.find(' ') + 1;
+            if (kind > 0 && line.compare(kind, 6, "write ") == 0)
+                taken.push_back(line.substr(kind + 6));
         }
         return taken;
     }

@@ -209,6 +209,17 @@ int diff_verb(const verb &self, int argc, char **argv)
             }
             options.tolerance_ms = ms;
             in_only = false;
+        } else if (strcmp(word, "--period-tolerance") == 0) {
+            if (i + 1 == argc)
+                return usage_error(&self, "missing argument for", word);
+            char *end = nullptr;
+            const long long percent = g_ascii_strtoll(argv[++i], &end, 10);
+            if (*argv[i] == '\0' || *end != '\0' || percent < 0 || percent > 100) {
+                fprintf(stderr, "ledsim: --period-tolerance wants a percentage from 0 to 100\n");
+                return 2;
+            }
+            options.period_percent = percent;
+            in_only = false;
         } else if (strcmp(word, "--only") == 0) {
             in_only = true;
         } else if (word[0] == '-') {
@@ -277,9 +288,10 @@ const verb VERBS[] = {
      0, ANY_WORDS, run_verb},
     {"plot", "TRACE -o FILE\nRECORDING [RECORDING] -o FILE",
      "    Draw what the LEDs showed over the run a trace or a recording\n"
-     "    records, as FILE (.svg or .png); two recordings (those of a failed\n"
+     "    records, as FILE (.svg or .png), or as a Value Change Dump for\n"
+     "    logic-analyser viewers (.vcd); two recordings (those of a failed\n"
      "    diff) one above the other, LED by LED.\n",
-     "  -o FILE            the picture to write\n", 0, ANY_WORDS, plot_verb},
+     "  -o FILE            the picture or dump to write\n", 0, ANY_WORDS, plot_verb},
     {"check", "BOARD", "    Check a board description and say what is wrong with it.\n", nullptr, 1,
      1, check_verb},
     {"unplug", "LED",
@@ -298,6 +310,9 @@ const verb VERBS[] = {
      "    Compare two recordings: exit 0 when every LED showed the same, 1 with\n"
      "    the first difference of each LED that did not, 2 on bad input.\n",
      "  --tolerance MS     times may differ by MS milliseconds (default 50)\n"
+     "  --period-tolerance PERCENT\n"
+     "                     a blink's period and time on may differ by PERCENT\n"
+     "                     of the expected (default 10), at most MS\n"
      "  --only LED...      compare these LEDs only\n",
      0, ANY_WORDS, diff_verb},
     {"capture", "[DIR] [-o BOARD]",

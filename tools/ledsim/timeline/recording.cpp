@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <glib.h>
+#include <unordered_map>
 
 namespace {
 
@@ -47,27 +48,6 @@ bool parse_colour(const std::string &word, uint32_t &colour)
     return true;
 }
 
-// Reads the lines of the file, or says why it cannot.
-bool read_lines(const char *path, std::vector<std::string> &lines, std::string &problem)
-{
-    std::string all;
-    if (!read_input_file(path, all, problem))
-        return false;
-    size_t start = 0;
-    while (start < all.size()) {
-        const size_t end = all.find('\n', start);
-        if (end == std::string::npos) {
-            // A last line without its newline was cut off while written.
-            lines.push_back(all.substr(start));
-            lines.back() += '\0';
-            break;
-        }
-        lines.push_back(all.substr(start, end - start));
-        start = end + 1;
-    }
-    return true;
-}
-
 } // namespace
 
 std::string colour_hex(uint32_t colour)
@@ -91,43 +71,49 @@ bool is_recording(const char *path)
 
 bool read_recording(const char *path, recording &r, std::string &problem)
 {
-    std::vector<std::string> lines;
-    if (!read_lines(path, lines, problem))
-        return false;
     r = recording{};
     r.path = path;
+    input_lines lines(path);
+    std::unordered_map<std::string, uint32_t> led_index, trigger_index{{"none", 0}};
     bool ended = false;
-    auto fail = [&](size_t index, const std::string &what) {
-        problem = std::string(path) + ":" + std::to_string(index + 1) + ": " + what;
+    auto fail = [&](size_t number, const std::string &what) {
+        problem = std::string(path) + ":" + std::to_string(number) + ": " + what;
         return false;
     };
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string &line = lines[i];
-        if (!line.empty() && line.back() == '\0')
-            return fail(i, "truncated: the last line has no end");
-        if (i == 0) {
+    const char *const not_a_change = "not a change (\"MS LED colour #RRGGBB [kernel]\" or \"MS LED "
+                                     "trigger NAME\")";
+    std::string line;
+    while (lines.next(line, problem)) {
+        const size_t number = lines.number();
+        if (lines.unterminated())
+            return fail(number, "truncated: the last line has no end");
+        if (number == 1) {
             const auto words = words_of(line);
             if (words.size() != 2 || words[0] != MAGIC)
-                return fail(i, std::string("not a ledsim recording (it starts with \"") + MAGIC +
-                                   " " + std::to_string(RECORDING_VERSION) + "\")");
+                return fail(number, std::string("not a ledsim recording (it starts with \"") +
+                                        MAGIC + " " + std::to_string(RECORDING_VERSION) + "\")");
             if (words[1] != std::to_string(RECORDING_VERSION))
-                return fail(i, "a recording of format version " + words[1].substr(0, 20) +
-                                   "; this ledsim reads version " +
-                                   std::to_string(RECORDING_VERSION));
+                return fail(number, "a recording of format version " + words[1].substr(0, 20) +
+                                        "; this ledsim reads version " +
+                                        std::to_string(RECORDING_VERSION));
             continue;
         }
         if (line.empty() || line[0] == '#')
             continue;
         if (!g_utf8_validate(line.data(), static_cast<gssize>(line.size()), nullptr))
-            return fail(i, "not text");
+            return fail(number, "not text");
         if (ended)
-            return fail(i, "a line after the end line");
+            return fail(number, "a line after the end line");
         const auto words = words_of(line);
+        if (words.empty())
+            return fail(number, not_a_change);
         if (words[0] == "board" && words.size() == 2 && r.board.empty() && r.leds.empty()) {
             r.board = words[1];
             continue;
         }
         if (words[0] == "led" && words.size() >= 3 && !r.board.empty() && r.changes.empty()) {
+            if (!led_index.emplace(words[1], static_cast<uint32_t>(r.leds.size())).second)
+                return fail(number, "a second led line for " + words[1].substr(0, 64));
             r.leds.push_back(words[1]);
             std::string channels;
             for (size_t w = 2; w < words.size(); ++w)
@@ -138,43 +124,45 @@ bool read_recording(const char *path, recording &r, std::string &problem)
         long long at = 0;
         if (words[0] == "end" && words.size() == 2 && parse_count(words[1], at)) {
             if (!r.changes.empty() && at < r.changes.back().at_ms)
-                return fail(i, "the end comes before the last change");
+                return fail(number, "the end comes before the last change");
             r.end_ms = at;
+            r.end_line = static_cast<int>(number);
             ended = true;
             continue;
         }
         if (r.board.empty())
-            return fail(i, "expected \"board NAME\" before the changes");
+            return fail(number, "expected \"board NAME\" before the changes");
         recorded_change c;
-        c.line = static_cast<int>(i + 1);
-        const bool timed = words.size() >= 4 && parse_count(words[0], c.at_ms);
-        if (!timed)
-            return fail(i, "not a change (\"MS LED colour #RRGGBB [kernel]\" or \"MS LED "
-                           "trigger NAME\")");
-        c.led = words[1];
-        bool known = false;
-        for (const std::string &led : r.leds)
-            known = known || led == c.led;
-        if (!known)
-            return fail(i, "LED " + c.led.substr(0, 64) + " has no led line");
+        c.line = static_cast<int>(number);
+        if (words.size() < 4 || !parse_count(words[0], c.at_ms))
+            return fail(number, not_a_change);
+        const auto led = led_index.find(words[1]);
+        if (led == led_index.end())
+            return fail(number, "LED " + words[1].substr(0, 64) + " has no led line");
+        c.led = led->second;
         if (words[2] == "colour" && parse_colour(words[3], c.colour) &&
             (words.size() == 4 || (words.size() == 5 && words[4] == "kernel"))) {
             c.by_kernel = words.size() == 5;
         } else if (words[2] == "trigger" && words.size() == 4) {
             c.is_trigger = true;
-            c.trigger = words[3];
+            const auto [found, added] =
+                trigger_index.emplace(words[3], static_cast<uint32_t>(r.triggers.size()));
+            if (added)
+                r.triggers.push_back(words[3]);
+            c.trigger = found->second;
         } else {
-            return fail(i, "not a change (\"MS LED colour #RRGGBB [kernel]\" or \"MS LED "
-                           "trigger NAME\")");
+            return fail(number, not_a_change);
         }
         if (!r.changes.empty() && c.at_ms < r.changes.back().at_ms)
-            return fail(i, "the time goes back");
+            return fail(number, "the time goes back");
         r.changes.push_back(c);
     }
-    if (lines.empty())
-        return fail(0, "empty, not a ledsim recording");
+    if (!problem.empty())
+        return false;
+    if (lines.number() == 0)
+        return fail(1, "empty, not a ledsim recording");
     if (!ended)
-        return fail(lines.size(), "truncated: no end line");
+        return fail(lines.number() + 1, "truncated: no end line");
     return true;
 }
 

@@ -23,12 +23,13 @@
 
 constexpr int RECORDING_VERSION = 1;
 
+// Small, as a recording may hold millions of them.
 struct recorded_change {
     long long at_ms = 0;
-    std::string led;
+    uint32_t led = 0;        // index into recording::leds
+    uint32_t trigger = 0;    // index into recording::triggers, for a trigger change
+    uint32_t colour = 0;     // 0xRRGGBB, for a colour change
     bool is_trigger = false; // else a colour
-    uint32_t colour = 0;     // 0xRRGGBB
-    std::string trigger;     // "none" when no channel has one
     bool by_kernel = false;  // a trigger's edge, not a write
     int line = 0;
 };
@@ -36,10 +37,12 @@ struct recorded_change {
 struct recording {
     std::string path;
     std::string board;
-    std::vector<std::string> leds;         // logical LED names, in board order
-    std::vector<std::string> led_channels; // each LED's "red/255 green/255 blue/255"
-    std::vector<recorded_change> changes;  // in time order
+    std::vector<std::string> leds;             // logical LED names, in board order
+    std::vector<std::string> led_channels;     // each LED's "red/255 green/255 blue/255"
+    std::vector<std::string> triggers{"none"}; // the names the changes use, "none" first
+    std::vector<recorded_change> changes;      // in time order
     long long end_ms = 0;
+    int end_line = 0;
 };
 
 // "#rrggbb", as a recording writes a colour.
@@ -49,7 +52,8 @@ std::string colour_hex(uint32_t colour);
 bool is_recording(const char *path);
 
 // On a file that is no complete recording of this version, returns false
-// with `problem` as "FILE:LINE: what is wrong".
+// with `problem` as "FILE:LINE: what is wrong". Reads line by line: memory
+// grows with the changes only, time with the file's size.
 bool read_recording(const char *path, recording &r, std::string &problem);
 
 // Turns what each kernel LED shows into what each logical LED shows (its

@@ -8,93 +8,213 @@
 
 namespace {
 
-// What one LED shows from one moment on: a steady colour, or a span under
-// a trigger with the kernel's changes in it.
-struct episode {
-    long long start_ms = 0;
-    int line = 0;
-    std::string trigger = "none";
-    uint32_t colour = 0;
-    std::vector<std::pair<long long, uint32_t>> edges;
+constexpr uint32_t NO_TRIGGER = 0; // recording::triggers[0] is "none"
+constexpr uint32_t DARK = 0;
 
-    // A span that blinks: the median time between rises and time on.
+// What one LED shows from a moment on: every change of a recording at one
+// millisecond taken together.
+struct point {
+    long long at_ms = 0;
+    uint32_t colour = DARK;
+    uint32_t trigger = NO_TRIGGER;
+    bool edge = false; // a kernel's change under a trigger
+    int line = 0;      // 0: the dark start every LED has
+};
+
+// A span of what an LED showed: a steady colour, or a blink that keeps its
+// colour, period and time on (within the tolerance) throughout.
+struct span {
+    long long from_ms = 0;
+    int line = 0;
+    uint32_t trigger = NO_TRIGGER;
+    uint32_t colour = DARK; // the colour shown, or blinked in
     bool blinks = false;
     long long period_ms = 0;
     long long on_ms = 0;
-    uint32_t on_colour = 0;
+    long long first_rise_ms = 0; // the phase, compared only when exact
+    // The LED's points the span covers, [first_point, end_point).
+    size_t first_point = 0, end_point = 0;
 };
 
-long long median(std::vector<long long> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
+class tolerance {
+public:
+    explicit tolerance(const diff_options &o) : ms_(o.tolerance_ms), percent_(o.period_percent) {}
 
-void find_blinking(episode &e)
-{
-    std::vector<std::pair<long long, uint32_t>> shown{{e.start_ms, e.colour}};
-    shown.insert(shown.end(), e.edges.begin(), e.edges.end());
-    std::vector<long long> rises, periods, ons;
-    std::map<uint32_t, int> on_colours;
-    for (size_t i = 1; i < shown.size(); ++i) {
-        if (shown[i - 1].second == 0 && shown[i].second != 0)
-            rises.push_back(shown[i].first);
-        if (shown[i].second != 0)
-            ++on_colours[shown[i].second];
-        if (shown[i - 1].second != 0 && shown[i].second == 0 && !rises.empty() &&
-            rises.back() < shown[i].first)
-            ons.push_back(shown[i].first - rises.back());
+    bool same_time(long long a, long long b) const
+    {
+        return std::llabs(a - b) <= ms_;
     }
-    for (size_t i = 1; i < rises.size(); ++i)
-        periods.push_back(rises[i] - rises[i - 1]);
-    // Two full periods before it counts as blinking: one could be chance.
-    if (periods.size() < 2)
-        return;
-    e.blinks = true;
-    e.period_ms = median(periods);
-    e.on_ms = median(ons);
-    e.on_colour = std::max_element(on_colours.begin(), on_colours.end(), [](auto &a, auto &b) {
-                      return a.second < b.second;
-                  })->first;
-}
+    // A duration of a blink, by its share of the expected one.
+    bool same_duration(long long expected, long long actual) const
+    {
+        return std::llabs(expected - actual) <= of_duration(expected);
+    }
+    long long ms() const
+    {
+        return ms_;
+    }
+    // At least a millisecond, the recording's resolution, unless exact.
+    long long of_duration(long long expected) const
+    {
+        return std::min(ms_, std::max(1LL, expected * percent_ / 100));
+    }
 
-std::vector<episode> episodes_of(const recording &r, const std::string &led)
+private:
+    long long ms_;
+    long long percent_;
+};
+
+std::vector<std::vector<point>> points_of(const recording &r)
 {
-    std::vector<episode> list(1);
-    std::string trigger = "none";
-    uint32_t colour = 0;
-    auto begin = [&](const recorded_change &c) {
-        episode next;
-        next.start_ms = c.at_ms;
-        next.line = c.line;
-        next.trigger = trigger;
-        next.colour = colour;
-        // Changes at one moment are one change.
-        if (list.back().start_ms == c.at_ms && list.back().edges.empty())
-            list.back() = next;
-        else
-            list.push_back(next);
-    };
+    std::vector<std::vector<point>> points(r.leds.size(), std::vector<point>(1));
     for (const recorded_change &c : r.changes) {
-        if (c.led != led)
-            continue;
-        if (c.is_trigger) {
-            trigger = c.trigger;
-            begin(c);
-        } else if (c.by_kernel && trigger != "none") {
-            colour = c.colour;
-            list.back().edges.emplace_back(c.at_ms, c.colour);
+        std::vector<point> &list = points[c.led];
+        point next = list.back();
+        if (c.is_trigger)
+            next.trigger = c.trigger;
+        else
+            next.colour = c.colour;
+        next.edge = !c.is_trigger && c.by_kernel && next.trigger != NO_TRIGGER;
+        if (list.back().at_ms == c.at_ms) {
+            // Changes at one moment are one change.
+            next.edge = next.edge && list.back().edge;
+            if (list.back().line)
+                next.line = list.back().line;
+            else
+                next.line = c.line;
+            list.back() = next;
         } else {
-            colour = c.colour;
-            begin(c);
+            next.at_ms = c.at_ms;
+            next.line = c.line;
+            list.push_back(next);
         }
     }
-    for (episode &e : list) {
-        if (e.trigger != "none")
-            find_blinking(e);
-    }
-    return list;
+    return points;
 }
+
+// Cuts one LED's points into spans. A blink is at least two full periods
+// of the kernel's edges alternating between dark and one colour; a change
+// of its period, time on or colour begins a new span, and so does its
+// stop: a next rise that does not come when due.
+class span_finder {
+public:
+    span_finder(const std::vector<point> &p, long long end_ms, const tolerance &t)
+        : p_(p), end_ms_(end_ms), t_(t)
+    {
+    }
+
+    std::vector<span> spans() const
+    {
+        std::vector<span> list;
+        for (size_t k = 0; k < p_.size();) {
+            span blink;
+            const size_t next = blink_from(k, blink);
+            if (next == k) {
+                list.push_back(steady(k));
+                ++k;
+                continue;
+            }
+            // Dark before the first rise, for less than a period, is the
+            // blink's phase: a kernel timer starts where it starts.
+            if (!list.empty() && !list.back().blinks && list.back().colour == DARK &&
+                list.back().trigger == blink.trigger &&
+                blink.from_ms - list.back().from_ms <=
+                    blink.period_ms + t_.of_duration(blink.period_ms)) {
+                blink.from_ms = list.back().from_ms;
+                blink.line = list.back().line;
+                blink.first_point = list.back().first_point;
+                list.pop_back();
+            }
+            blink.end_point = next;
+            list.push_back(blink);
+            k = next;
+        }
+        // The dark start every LED has is not compared on its own: on the
+        // machine's clock the command's first change comes some
+        // milliseconds in, and when it comes is compared as that change.
+        if (list.size() > 1 && list[0].line == 0)
+            list.erase(list.begin());
+        return list;
+    }
+
+    // The span of point `k` alone.
+    span steady(size_t k) const
+    {
+        span s;
+        s.from_ms = p_[k].at_ms;
+        s.line = p_[k].line;
+        s.trigger = p_[k].trigger;
+        s.colour = p_[k].colour;
+        s.first_point = k;
+        s.end_point = k + 1;
+        return s;
+    }
+
+private:
+    // Every LED starts dark: the first point lit is a rise.
+    bool is_rise(size_t k) const
+    {
+        return k < p_.size() && p_[k].trigger != NO_TRIGGER && p_[k].colour != DARK &&
+               (k == 0 || p_[k - 1].colour == DARK);
+    }
+    bool is_edge_to(size_t k, uint32_t colour, uint32_t trigger) const
+    {
+        return k < p_.size() && p_[k].edge && p_[k].colour == colour && p_[k].trigger == trigger;
+    }
+    long long time_of(size_t k) const
+    {
+        return k < p_.size() ? p_[k].at_ms : end_ms_;
+    }
+
+    // The blink that rises at `k`, and the index after it; `k` when none.
+    size_t blink_from(size_t k, span &blink) const
+    {
+        if (!is_rise(k))
+            return k;
+        const uint32_t colour = p_[k].colour, trigger = p_[k].trigger;
+        size_t rise = k;
+        int cycles = 0;
+        while (is_edge_to(rise + 1, DARK, trigger) && is_edge_to(rise + 2, colour, trigger)) {
+            const long long period = p_[rise + 2].at_ms - p_[rise].at_ms;
+            const long long on = p_[rise + 1].at_ms - p_[rise].at_ms;
+            if (cycles == 0) {
+                blink.period_ms = period;
+                blink.on_ms = on;
+            } else if (!t_.same_duration(blink.period_ms, period) ||
+                       !t_.same_duration(blink.on_ms, on)) {
+                break;
+            }
+            ++cycles;
+            rise += 2;
+        }
+        // Two full periods before it counts as blinking: one could be chance.
+        if (cycles < 2)
+            return k;
+        blink.from_ms = p_[k].at_ms;
+        blink.first_rise_ms = p_[k].at_ms;
+        blink.line = p_[k].line;
+        blink.first_point = k;
+        blink.trigger = trigger;
+        blink.colour = colour;
+        blink.blinks = true;
+        // The last rise: the blink goes on through it if nothing else
+        // comes before its next rise is due.
+        const long long period_slack = blink.period_ms + t_.of_duration(blink.period_ms);
+        if (is_edge_to(rise + 1, DARK, trigger) &&
+            t_.same_duration(blink.on_ms, p_[rise + 1].at_ms - p_[rise].at_ms)) {
+            if (time_of(rise + 2) - p_[rise].at_ms <= period_slack)
+                return rise + 2;
+            return rise + 1; // stopped dark
+        }
+        if (time_of(rise + 1) - p_[rise].at_ms <= blink.on_ms + t_.of_duration(blink.on_ms))
+            return rise + 1;
+        return rise; // stopped lit
+    }
+
+    const std::vector<point> &p_;
+    long long end_ms_;
+    const tolerance &t_;
+};
 
 const char *colour_name(uint32_t colour)
 {
@@ -118,69 +238,96 @@ std::string seconds(long long ms)
     return text;
 }
 
-std::string describe(const episode &e)
-{
-    if (e.trigger == "none")
-        return colour_text(e.colour);
-    if (e.blinks)
-        return e.trigger + " blinking " + colour_text(e.on_colour) + " every " +
-               std::to_string(e.period_ms) + " ms, " + std::to_string(e.on_ms) + " ms on";
-    std::string text = e.trigger + ": " + colour_text(e.colour);
-    for (size_t i = 0; i < e.edges.size() && i < 4; ++i)
-        text += ", then " + colour_text(e.edges[i].second) + " at " + seconds(e.edges[i].first);
-    return text + (e.edges.size() > 4 ? ", ..." : "");
-}
-
-bool close(long long a, long long b, long long tolerance)
-{
-    return std::llabs(a - b) <= tolerance;
-}
-
-// Whether what the two show matches; their start times aside.
-bool same_showing(const episode &e, const episode &a, long long tolerance)
-{
-    if (e.trigger != a.trigger)
-        return false;
-    if (e.trigger == "none")
-        return e.colour == a.colour;
-    if (e.blinks || a.blinks)
-        return e.blinks && a.blinks && e.on_colour == a.on_colour &&
-               close(e.period_ms, a.period_ms, tolerance) && close(e.on_ms, a.on_ms, tolerance);
-    if (e.colour != a.colour || e.edges.size() != a.edges.size())
-        return false;
-    for (size_t i = 0; i < e.edges.size(); ++i) {
-        if (e.edges[i].second != a.edges[i].second ||
-            !close(e.edges[i].first, a.edges[i].first, tolerance))
-            return false;
+class led_timeline {
+public:
+    led_timeline(const recording &r, const span_finder &finder)
+        : r_(r), finder_(finder), spans_(finder.spans())
+    {
     }
-    return true;
+
+    // Span `i`, a blink, as the changes it is made of: a blink of just
+    // over two periods on one side is a few flashes on the other.
+    void unroll(size_t i)
+    {
+        std::vector<span> steady;
+        for (size_t k = spans_[i].first_point; k < spans_[i].end_point; ++k)
+            steady.push_back(finder_.steady(k));
+        spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(i));
+        spans_.insert(spans_.begin() + static_cast<std::ptrdiff_t>(i), steady.begin(),
+                      steady.end());
+    }
+
+    size_t size() const
+    {
+        return spans_.size();
+    }
+    const span &operator[](size_t i) const
+    {
+        return spans_[i];
+    }
+
+    // "timer blinking #0000ff (blue) every 200 ms, 100 ms on from 0.200 s
+    // to 6.100 s (golden.rec:6)"
+    std::string describe(size_t i) const
+    {
+        const span &s = spans_[i];
+        const std::string &trigger = r_.triggers[s.trigger];
+        std::string text;
+        if (s.blinks)
+            text = trigger + " blinking " + colour_text(s.colour) + " every " +
+                   std::to_string(s.period_ms) + " ms, " + std::to_string(s.on_ms) + " ms on";
+        else
+            text = (s.trigger == NO_TRIGGER ? "" : trigger + ": ") + colour_text(s.colour);
+        text += " from " + seconds(s.from_ms) + " to ";
+        text += i + 1 < spans_.size() ? seconds(spans_[i + 1].from_ms) : "the end";
+        return text + " (" + r_.path + (s.line ? ":" + std::to_string(s.line) : "") + ")";
+    }
+
+    const recording &file() const
+    {
+        return r_;
+    }
+
+private:
+    const recording &r_;
+    const span_finder &finder_;
+    std::vector<span> spans_;
+};
+
+// `after_blink`: the expected span before is a blink, whose phase moves
+// when it stops by up to its period. Exact (tolerance 0), the phase counts.
+bool same_showing(const recording &re, const span &e, const recording &ra, const span &a,
+                  const span *after_blink, const tolerance &t)
+{
+    const bool exact = t.ms() == 0;
+    if (exact && e.blinks && a.blinks && e.first_rise_ms != a.first_rise_ms)
+        return false;
+    const long long phase = after_blink && !exact ? after_blink->period_ms : 0;
+    if (re.triggers[e.trigger] != ra.triggers[a.trigger] || e.colour != a.colour ||
+        e.blinks != a.blinks || std::llabs(e.from_ms - a.from_ms) > t.ms() + phase)
+        return false;
+    return !e.blinks ||
+           (t.same_duration(e.period_ms, a.period_ms) && t.same_duration(e.on_ms, a.on_ms));
 }
 
-std::string where(const recording &r, const episode &e)
+std::string first_difference(const std::string &led, led_timeline &want, led_timeline &got,
+                             const tolerance &t)
 {
-    return e.line ? " (" + r.path + ":" + std::to_string(e.line) + ")" : "";
-}
-
-std::string first_difference(const std::string &led, const recording &expected,
-                             const recording &actual, long long tolerance)
-{
-    const std::vector<episode> want = episodes_of(expected, led);
-    const std::vector<episode> got = episodes_of(actual, led);
     const std::string indent(led.size() + 2, ' ');
     for (size_t i = 0; i < want.size() || i < got.size(); ++i) {
+        if (i < want.size() && i < got.size() && want[i].blinks != got[i].blinks) {
+            (want[i].blinks ? want : got).unroll(i);
+        }
         if (i >= got.size())
-            return led + ": expected " + describe(want[i]) + " from " + seconds(want[i].start_ms) +
-                   where(expected, want[i]) + "\n" + indent +
-                   "shown    nothing more: " + describe(got.back()) + " to the end";
+            return led + ": expected " + want.describe(i) + "\n" + indent +
+                   "shown    nothing more: " + got.describe(got.size() - 1);
         if (i >= want.size())
-            return led + ": expected nothing more: " + describe(want.back()) + " to the end\n" +
-                   indent + "shown    " + describe(got[i]) + " from " + seconds(got[i].start_ms) +
-                   where(actual, got[i]);
-        if (!same_showing(want[i], got[i], tolerance) ||
-            !close(want[i].start_ms, got[i].start_ms, tolerance))
-            return led + ": expected " + describe(want[i]) + " from " + seconds(want[i].start_ms) +
-                   where(expected, want[i]) + "\n" + indent + "shown    " + describe(got[i]) +
-                   " from " + seconds(got[i].start_ms) + where(actual, got[i]);
+            return led + ": expected nothing more: " + want.describe(want.size() - 1) + "\n" +
+                   indent + "shown    " + got.describe(i);
+        const span *after_blink = i > 0 && want[i - 1].blinks ? &want[i - 1] : nullptr;
+        if (!same_showing(want.file(), want[i], got.file(), got[i], after_blink, t))
+            return led + ": expected " + want.describe(i) + "\n" + indent + "shown    " +
+                   got.describe(i);
     }
     return "";
 }
@@ -190,14 +337,28 @@ std::string first_difference(const std::string &led, const recording &expected,
 std::vector<std::string> diff_recordings(const recording &expected, const recording &actual,
                                          const diff_options &options)
 {
+    const tolerance t(options);
+    const auto want = points_of(expected);
+    const auto got = points_of(actual);
     std::vector<std::string> report;
-    for (const std::string &led : expected.leds) {
+    for (size_t led = 0; led < expected.leds.size(); ++led) {
+        const std::string &name = expected.leds[led];
         if (!options.only.empty() &&
-            std::find(options.only.begin(), options.only.end(), led) == options.only.end())
+            std::find(options.only.begin(), options.only.end(), name) == options.only.end())
             continue;
-        std::string difference = first_difference(led, expected, actual, options.tolerance_ms);
+        // Both recordings are of one board: the same LEDs in the same order.
+        const span_finder expected_spans(want[led], expected.end_ms, t);
+        const span_finder actual_spans(got[led], actual.end_ms, t);
+        led_timeline e(expected, expected_spans);
+        led_timeline a(actual, actual_spans);
+        std::string difference = first_difference(name, e, a, t);
         if (!difference.empty())
             report.push_back(difference);
     }
+    if (!t.same_time(expected.end_ms, actual.end_ms))
+        report.push_back("end: expected the run to end at " + seconds(expected.end_ms) + " (" +
+                         expected.path + ":" + std::to_string(expected.end_line) + ")\n" +
+                         "     shown    its end at " + seconds(actual.end_ms) + " (" + actual.path +
+                         ":" + std::to_string(actual.end_line) + ")");
     return report;
 }

@@ -8,14 +8,19 @@
 #include <vector>
 
 struct diff_options {
+    // How far apart in time two changes may be and still be one.
     long long tolerance_ms = 50;
+    // How far a blink's period or time on may differ, as a share of the
+    // expected one; never more than the tolerance.
+    long long period_percent = 10;
     std::vector<std::string> only; // empty: every LED
 };
 
-// Compares two recordings as a person watching the LEDs would: per LED the
-// same sequence of colours, each change within the tolerance of its
-// expected time; a span under a trigger by its blink period and time on,
-// whatever its phase. Returns the first difference of each LED that
-// differs, empty when they match.
+// Compares two recordings as a person watching the LEDs would, LED by LED
+// and span by span (docs/recordings.md): steady colours in order, each
+// within the tolerance of its expected time; blinking by its colour,
+// period and time on over the whole of each blink, whatever its phase; and
+// the time the recordings end. Returns the first difference of each LED
+// that differs and a difference of the ends, empty when they match.
 std::vector<std::string> diff_recordings(const recording &expected, const recording &actual,
                                          const diff_options &options);

@@ -4,26 +4,30 @@
 
 #include "common/lamp.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-// What the LEDs showed over a run, read back from its trace: the lines
-//   SECONDS NAME shows BRIGHTNESS/MAX TRIGGER by CAUSE
-// (TRIGGER "none" or the active trigger), one whenever a kernel LED's
-// shown brightness or trigger changed and one per LED at the start. The
-// trace's other lines are not part of it.
+// What the LEDs showed over a run, read back from its trace: its "shows"
+// lines (trace_writer.h), one whenever a kernel LED's shown brightness or
+// trigger changed and one per LED at the start. The trace's other lines
+// are not part of it. Traces of the first format, without a header and
+// with "SECONDS NAME shows ..." lines, are read too.
 struct shown {
-    double seconds = 0;
-    size_t led = 0; // index into timeline::leds
+    long long at_us = 0;
+    uint32_t led = 0;     // index into timeline::leds
+    uint32_t trigger = 0; // index into timeline::triggers
     level value;
-    std::string trigger; // empty for "none"
 };
 
 struct timeline {
-    std::vector<std::string> leds; // kernel LEDs in order of first appearance
-    std::vector<shown> changes;    // in the trace's order
+    std::vector<std::string> leds;         // kernel LEDs in order of first appearance
+    std::vector<std::string> triggers{""}; // the first, empty, for "none"
+    std::vector<shown> changes;            // in time order
 };
 
-// False with "TRACE:LINE: what is wrong" for a malformed "shows" line, an
-// unreadable file, or a trace without any.
+// False with "TRACE:LINE: what is wrong" for a line that is not what a
+// trace's lines are (a time that is no count of seconds or goes back, a
+// malformed "shows" line, a NUL byte), an unreadable file, or a trace
+// without any "shows" line. Memory grows with the "shows" lines only.
 bool read_timeline(const char *path, timeline &t, std::string &problem);

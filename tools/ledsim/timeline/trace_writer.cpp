@@ -13,6 +13,8 @@ bool trace::open(const std::string &path, std::string &problem)
         return true;
     if (path == "-") {
         out_ = stderr;
+        fprintf(out_, "%s\n", TRACE_HEADER);
+        end_line();
         return true;
     }
     out_ = fopen(path.c_str(), "we");
@@ -21,6 +23,8 @@ bool trace::open(const std::string &path, std::string &problem)
         return false;
     }
     owned_ = true;
+    fprintf(out_, "%s\n", TRACE_HEADER);
+    end_line();
     return true;
 }
 
@@ -96,7 +100,7 @@ void trace::write(usec at, const std::string &led, const char *attribute, std::s
     if (!out_)
         return;
     stamp(at);
-    fprintf(out_, "%s/%s \"%s\" = ", led.c_str(), attribute, escaped(bytes).c_str());
+    fprintf(out_, "write %s/%s \"%s\" = ", led.c_str(), attribute, escaped(bytes).c_str());
     if (result >= 0)
         fprintf(out_, "%d\n", result);
     else
@@ -122,7 +126,7 @@ void trace::shows(usec at, const sim_led &led, change_cause cause)
     if (last != shown_.end() && last->second == now)
         return;
     stamp(at);
-    fprintf(out_, "%s shows %lu/%lu %s by %s\n", led.name.c_str(), now.first, led.max_brightness,
+    fprintf(out_, "shows %s %lu/%lu %s by %s\n", led.name.c_str(), now.first, led.max_brightness,
             now.second.empty() ? "none" : now.second.c_str(), cause_name(cause));
     end_line();
     shown_[led.name] = std::move(now);

@@ -10,17 +10,25 @@
 #include <string_view>
 #include <utility>
 
+// A trace's first line; traces without it are of the first format, whose
+// lines had no kind word ("SECONDS NAME shows ...").
+constexpr const char *TRACE_HEADER = "ledsim-trace 2";
+
 // Who made an LED change what it shows.
 enum class change_cause { board, write, kernel };
 
-// The record of what the board received and showed, one line each,
-// flushed at once so that a command can read it while it runs:
-//   SECONDS LED/ATTRIBUTE "BYTES" = RESULT     a write, RESULT the byte
-//                                              count taken or "-1 ERRNAME"
-//   SECONDS NAME shows BRIGHTNESS/MAX TRIGGER by CAUSE
-//                                              what an LED shows from then on
-//   SECONDS TEXT                               a request (plug, unplug, ...)
-// with SECONDS the board's time.
+// The record of what the board received and showed, one line each after
+// the line "ledsim-trace 2", flushed at once so that a command can read it
+// while it runs. The word after the time is the line's kind, whatever the
+// names of LEDs and triggers:
+//   SECONDS write LED/ATTRIBUTE "BYTES" = RESULT
+//                         a write, RESULT the byte count taken or
+//                         "-1 ERRNAME"
+//   SECONDS shows NAME BRIGHTNESS/MAX TRIGGER by CAUSE
+//                         what an LED shows from then on
+//   SECONDS VERB ...      a request: "plug NAME", "unplug NAME",
+//                         "activity NAME MS"
+// with SECONDS the board's time (docs/simulated-board.md).
 class trace {
 public:
     // "-" writes to standard error; an empty path traces nothing.
@@ -29,6 +37,7 @@ public:
 
     void write(usec at, const std::string &led, const char *attribute, std::string_view bytes,
                int result);
+    // `text` begins with the request's verb, which is the line's kind.
     void event(usec at, const std::string &text);
     // A "shows" line, when the LED shows something other than its last one
     // said.

@@ -5,10 +5,13 @@
 #include "common/lamp.h"
 #include "timeline/recording.h"
 #include "timeline/trace_reader.h"
+#include "view/vcd.h"
 
+#include <algorithm>
 #include <cairo-svg.h>
 #include <cairo.h>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fontconfig/fontconfig.h>
 #include <glib.h>
@@ -33,18 +36,69 @@ struct moment {
     std::string triggers; // of its channels, ", " between them
 };
 
-struct lane {
-    std::string name;
-    std::vector<moment> moments;
+// A lane holds at most a few moments a pixel: changes that fall in one
+// column of pixels are drawn as one, in the last colour lit among them, so
+// that a flash shorter than a pixel still shows and a long run costs no
+// more to draw than a short one.
+class lane {
+public:
+    lane(std::string name, double seconds_per_pixel)
+        : name_(std::move(name)), seconds_per_pixel_(seconds_per_pixel)
+    {
+    }
+
+    void add(moment m)
+    {
+        const double column = std::floor(m.seconds / seconds_per_pixel_);
+        if (!moments_.empty() && column == last_column_) {
+            moment &last = moments_.back();
+            if (!(m.colour == rgb{}) || last.colour == rgb{})
+                last.colour = m.colour;
+            last.triggers = std::move(m.triggers);
+            return;
+        }
+        last_column_ = column;
+        moments_.push_back(std::move(m));
+    }
+
+    const std::string &name() const
+    {
+        return name_;
+    }
+    const std::vector<moment> &moments() const
+    {
+        return moments_;
+    }
+
+private:
+    std::string name_;
+    double seconds_per_pixel_;
+    double last_column_ = 0;
+    std::vector<moment> moments_;
 };
 
-std::vector<lane> lanes_of(const timeline &t)
+// 1, 2 or 5 times a power of ten.
+double tick_step(double last_change);
+
+// Where the time axis ends: the first tick after the last change.
+double axis_end(double last_change)
+{
+    const double step = tick_step(last_change);
+    return (std::floor(last_change / step) + 1) * step;
+}
+
+double seconds_per_pixel(double last_change)
+{
+    return axis_end(last_change) / (WIDTH - LEFT - RIGHT);
+}
+
+std::vector<lane> lanes_of(const timeline &t, double last_change)
 {
     const std::vector<lamp> lamps = lamps_of(t.leds);
     std::vector<size_t> lamp_of(t.leds.size());
-    std::vector<lane> lanes(lamps.size());
+    std::vector<lane> lanes;
     for (size_t i = 0; i < lamps.size(); ++i) {
-        lanes[i].name = lamps[i].name;
+        lanes.emplace_back(lamps[i].name, seconds_per_pixel(last_change));
         for (int led : lamps[i].led) {
             if (led >= 0)
                 lamp_of[static_cast<size_t>(led)] = i;
@@ -54,37 +108,43 @@ std::vector<lane> lanes_of(const timeline &t)
     std::vector<std::string> trigger(t.leds.size());
     for (const shown &change : t.changes) {
         levels[change.led] = change.value;
-        trigger[change.led] = change.trigger;
+        trigger[change.led] = t.triggers[change.trigger];
         const size_t i = lamp_of[change.led];
-        lanes[i].moments.push_back(
-            {change.seconds, lamp_colour(lamps[i], levels), lamp_triggers(lamps[i], trigger)});
+        lanes[i].add({static_cast<double>(change.at_us) / G_USEC_PER_SEC,
+                      lamp_colour(lamps[i], levels), lamp_triggers(lamps[i], trigger)});
     }
     return lanes;
 }
 
-// A recording's LED as a lane, named `name`.
-lane lane_of(const recording &r, const std::string &led, const std::string &name)
+// A recording's LEDs named in `leds` as lanes, named with `suffix`, in one
+// pass over it; an LED it does not have stays dark.
+void add_lanes_of(const recording &r, const std::vector<std::string> &leds,
+                  const std::string &suffix, double last_change, std::vector<lane> &lanes)
 {
-    lane l;
-    l.name = name;
-    l.moments.push_back({0, rgb{}, ""});
+    std::vector<size_t> lane_of(r.leds.size(), SIZE_MAX);
+    for (const std::string &led : leds) {
+        const auto found = std::find(r.leds.begin(), r.leds.end(), led);
+        if (found != r.leds.end())
+            lane_of[static_cast<size_t>(found - r.leds.begin())] = lanes.size();
+        lanes.emplace_back(led + suffix, seconds_per_pixel(last_change));
+        lanes.back().add({0, rgb{}, ""});
+    }
+    std::vector<moment> shown(r.leds.size(), moment{0, rgb{}, ""});
     for (const recorded_change &c : r.changes) {
-        if (c.led != led)
+        if (lane_of[c.led] == SIZE_MAX)
             continue;
-        moment m = l.moments.back();
+        moment &m = shown[c.led];
         m.seconds = static_cast<double>(c.at_ms) / 1000;
         if (c.is_trigger)
-            m.triggers = c.trigger == "none" ? "" : c.trigger;
+            m.triggers = c.trigger == 0 ? "" : r.triggers[c.trigger];
         else
             m.colour = {static_cast<unsigned char>(c.colour >> 16),
                         static_cast<unsigned char>(c.colour >> 8),
                         static_cast<unsigned char>(c.colour)};
-        l.moments.push_back(m);
+        lanes[lane_of[c.led]].add(m);
     }
-    return l;
 }
 
-// 1, 2 or 5 times a power of ten.
 double tick_step(double last_change)
 {
     const double raw = std::max(last_change, 0.8) / TICKS;
@@ -121,7 +181,9 @@ public:
     {
         const double bottom = TITLE_HEIGHT + lane_count * LANE_HEIGHT;
         const int decimals = step < 1 ? static_cast<int>(std::ceil(-std::log10(step))) : 0;
-        for (int k = 0; k * step <= end_ + step / 1000; ++k) {
+        // One tick more than tick_step's about TICKS, whatever rounding does.
+        const int ticks = static_cast<int>(std::lround(end_ / step));
+        for (int k = 0; k <= ticks; ++k) {
             const double at = x(k * step);
             grey(0.87);
             cairo_rectangle(cr_, at - 0.5, TITLE_HEIGHT, 1, bottom - TITLE_HEIGHT + 6);
@@ -145,30 +207,33 @@ public:
         const double top = TITLE_HEIGHT + index * LANE_HEIGHT;
         const double band = top + LABEL_HEIGHT;
         grey(0.13);
-        text(8, band + BAND_HEIGHT - 4, 12, l.name);
-        for (size_t k = 0; k < l.moments.size(); ++k) {
-            const moment &m = l.moments[k];
-            const double until = k + 1 < l.moments.size() ? l.moments[k + 1].seconds : end_;
+        text(8, band + BAND_HEIGHT - 4, 12, l.name());
+        const std::vector<moment> &moments = l.moments();
+        for (size_t k = 0; k < moments.size(); ++k) {
+            const moment &m = moments[k];
+            const double until = k + 1 < moments.size() ? moments[k + 1].seconds : end_;
             cairo_set_source_rgb(cr_, m.colour.red / 255.0, m.colour.green / 255.0,
                                  m.colour.blue / 255.0);
-            cairo_rectangle(cr_, x(m.seconds), band, x(until) - x(m.seconds), BAND_HEIGHT);
+            // At least a pixel: a flash shorter than one still shows.
+            cairo_rectangle(cr_, x(m.seconds), band, std::max(1.0, x(until) - x(m.seconds)),
+                            BAND_HEIGHT);
             cairo_fill(cr_);
         }
         // Trigger spans: from each change of the lamp's triggers to the next.
-        for (size_t k = 0; k < l.moments.size();) {
+        for (size_t k = 0; k < moments.size();) {
             size_t next = k + 1;
-            while (next < l.moments.size() && l.moments[next].triggers == l.moments[k].triggers)
+            while (next < moments.size() && moments[next].triggers == moments[k].triggers)
                 ++next;
-            const double from = x(l.moments[k].seconds);
-            const double to = next < l.moments.size() ? x(l.moments[next].seconds) : x(end_);
-            if (!l.moments[k].triggers.empty() && to > from) {
+            const double from = x(moments[k].seconds);
+            const double to = next < moments.size() ? x(moments[next].seconds) : x(end_);
+            if (!moments[k].triggers.empty() && to > from) {
                 grey(0.33);
                 cairo_rectangle(cr_, from, band - 3, to - from, 2);
                 cairo_fill(cr_);
                 cairo_save(cr_);
                 cairo_rectangle(cr_, from, top, to - from, LABEL_HEIGHT - 3);
                 cairo_clip(cr_);
-                text(from + 2, band - 5, 10, l.moments[k].triggers);
+                text(from + 2, band - 5, 10, moments[k].triggers);
                 cairo_restore(cr_);
             }
             k = next;
@@ -183,7 +248,7 @@ private:
 void draw(cairo_t *cr, const std::vector<lane> &lanes, double last_change, const char *title)
 {
     const double step = tick_step(last_change);
-    const double end = (std::floor(last_change / step) + 1) * step;
+    const double end = axis_end(last_change);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -201,9 +266,11 @@ namespace {
 
 bool picture_name_usable(const char *picture_path)
 {
-    if (g_str_has_suffix(picture_path, ".svg") || g_str_has_suffix(picture_path, ".png"))
+    if (g_str_has_suffix(picture_path, ".svg") || g_str_has_suffix(picture_path, ".png") ||
+        g_str_has_suffix(picture_path, ".vcd"))
         return true;
-    fprintf(stderr, "ledsim: %s: the picture's name must end in .svg or .png\n", picture_path);
+    fprintf(stderr, "ledsim: %s: the picture's name must end in .svg, .png or .vcd\n",
+            picture_path);
     return false;
 }
 
@@ -258,10 +325,11 @@ int plot_trace(const char *trace_path, const char *picture_path)
         fprintf(stderr, "ledsim: %s\n", problem.c_str());
         return 1;
     }
-    double last_change = 0;
-    for (const shown &change : t.changes)
-        last_change = std::max(last_change, change.seconds);
-    return draw_picture(lanes_of(t), last_change, base_name(trace_path), picture_path);
+    if (g_str_has_suffix(picture_path, ".vcd"))
+        return write_trace_vcd(t, picture_path);
+    // The changes are in time order.
+    const double last_change = static_cast<double>(t.changes.back().at_us) / G_USEC_PER_SEC;
+    return draw_picture(lanes_of(t, last_change), last_change, base_name(trace_path), picture_path);
 }
 
 int plot_recordings(const std::vector<const char *> &paths, const char *picture_path)
@@ -278,15 +346,27 @@ int plot_recordings(const std::vector<const char *> &paths, const char *picture_
         }
         end_ms = std::max(end_ms, recordings[i].end_ms);
     }
+    if (g_str_has_suffix(picture_path, ".vcd"))
+        return write_recordings_vcd(recordings, picture_path);
+    const double last_change = static_cast<double>(end_ms) / 1000;
     // Two recordings: each LED's lanes one above the other, to be compared.
     const char *const labels[] = {" (expected)", " (actual)"};
     std::vector<lane> lanes;
-    std::string title = base_name(paths[0]);
-    for (const std::string &led : recordings[0].leds) {
-        for (size_t i = 0; i < recordings.size(); ++i)
-            lanes.push_back(lane_of(recordings[i], led, led + (paths.size() > 1 ? labels[i] : "")));
+    for (size_t i = 0; i < recordings.size(); ++i)
+        add_lanes_of(recordings[i], recordings[0].leds, paths.size() > 1 ? labels[i] : "",
+                     last_change, lanes);
+    if (paths.size() > 1) {
+        // LED by LED, expected above actual.
+        std::vector<lane> interleaved;
+        const size_t count = recordings[0].leds.size();
+        for (size_t led = 0; led < count; ++led) {
+            interleaved.push_back(std::move(lanes[led]));
+            interleaved.push_back(std::move(lanes[count + led]));
+        }
+        lanes = std::move(interleaved);
     }
+    std::string title = base_name(paths[0]);
     if (paths.size() > 1)
         title += " and " + base_name(paths[1]);
-    return draw_picture(lanes, static_cast<double>(end_ms) / 1000, title, picture_path);
+    return draw_picture(lanes, last_change, title, picture_path);
 }

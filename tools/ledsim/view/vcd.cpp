@@ -1,0 +1,231 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
+#include "view/vcd.h"
+
+#include "common/lamp.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <glib.h>
+#include <string>
+
+namespace {
+
+constexpr int COLOUR_BITS = 24;
+
+// Identifier codes are printable ASCII from '!': "!", "\"", ..., "~", "!!", ...
+std::string code_of(size_t index)
+{
+    constexpr size_t BASE = '~' - '!' + 1;
+    std::string code;
+    do {
+        code += static_cast<char>('!' + index % BASE);
+        index /= BASE;
+    } while (index > 0);
+    return code;
+}
+
+int width_of(unsigned long max)
+{
+    int bits = 1;
+    while (bits < 64 && (max >> bits) != 0)
+        ++bits;
+    return bits;
+}
+
+class vcd_file {
+public:
+    bool open(const char *path, const char *timescale)
+    {
+        path_ = path;
+        out_ = fopen(path, "we");
+        if (!out_)
+            return false;
+        fprintf(out_, "$version ledsim $end\n$timescale %s $end\n", timescale);
+        return true;
+    }
+
+    void scope(const char *name)
+    {
+        fprintf(out_, "$scope module %s $end\n", name);
+    }
+    void upscope()
+    {
+        fputs("$upscope $end\n", out_);
+    }
+
+    // A new signal, its value 0 until changed.
+    size_t signal(const std::string &name, int width)
+    {
+        const size_t index = widths_.size();
+        fprintf(out_, "$var wire %d %s %s $end\n", width, code_of(index).c_str(), name.c_str());
+        widths_.push_back(width);
+        values_.push_back(0);
+        return index;
+    }
+
+    void change(long long at, size_t signal, unsigned long long value)
+    {
+        // What is shown at 0 is the dump of the starting values.
+        if (!dumped_ && at == 0) {
+            values_[signal] = value;
+            return;
+        }
+        dump_values();
+        if (values_[signal] == value)
+            return;
+        if (at != now_) {
+            fprintf(out_, "#%lld\n", at);
+            now_ = at;
+        }
+        values_[signal] = value;
+        put(signal, value);
+    }
+
+    // Closes the file at time `end`; 0, or says what failed and 1.
+    int finish(long long end)
+    {
+        dump_values();
+        if (end > now_)
+            fprintf(out_, "#%lld\n", end);
+        const bool failed = ferror(out_) != 0;
+        const int error = errno;
+        if (fclose(out_) != 0 || failed) {
+            fprintf(stderr, "ledsim: cannot write %s: %s\n", path_, strerror(error));
+            return 1;
+        }
+        return 0;
+    }
+
+private:
+    void dump_values()
+    {
+        if (dumped_)
+            return;
+        dumped_ = true;
+        fputs("$enddefinitions $end\n#0\n$dumpvars\n", out_);
+        for (size_t i = 0; i < widths_.size(); ++i)
+            put(i, values_[i]);
+        fputs("$end\n", out_);
+    }
+
+    void put(size_t signal, unsigned long long value)
+    {
+        const std::string code = code_of(signal);
+        if (widths_[signal] == 1) {
+            fprintf(out_, "%d%s\n", value ? 1 : 0, code.c_str());
+            return;
+        }
+        std::string bits;
+        for (int b = widths_[signal] - 1; b >= 0; --b) {
+            if ((value >> b) & 1 || !bits.empty())
+                bits += (value >> b) & 1 ? '1' : '0';
+        }
+        fprintf(out_, "b%s %s\n", bits.empty() ? "0" : bits.c_str(), code.c_str());
+    }
+
+    const char *path_ = "";
+    FILE *out_ = nullptr;
+    std::vector<int> widths_;
+    std::vector<unsigned long long> values_;
+    long long now_ = 0;
+    bool dumped_ = false;
+};
+
+unsigned long long packed(const rgb &c)
+{
+    return static_cast<unsigned long long>(c.red) << 16 | static_cast<unsigned>(c.green) << 8 |
+           c.blue;
+}
+
+int cannot_write(const char *path)
+{
+    fprintf(stderr, "ledsim: cannot write %s: %s\n", path, strerror(errno));
+    return 1;
+}
+
+} // namespace
+
+int write_trace_vcd(const timeline &t, const char *vcd_path)
+{
+    // As wide as the largest maximum an LED had (a replugged one may differ).
+    std::vector<unsigned long> widest(t.leds.size(), 1);
+    for (const shown &change : t.changes)
+        widest[change.led] = std::max(widest[change.led], change.value.max);
+    vcd_file vcd;
+    if (!vcd.open(vcd_path, "1us"))
+        return cannot_write(vcd_path);
+    vcd.scope("leds");
+    std::vector<size_t> led_signal;
+    for (size_t i = 0; i < t.leds.size(); ++i)
+        led_signal.push_back(vcd.signal(t.leds[i], width_of(widest[i])));
+    vcd.upscope();
+    // A lamp of one channel is that channel: only mixed ones get a colour.
+    const std::vector<lamp> lamps = lamps_of(t.leds);
+    std::vector<size_t> lamp_of(t.leds.size(), SIZE_MAX);
+    std::vector<size_t> lamp_signal(lamps.size());
+    bool mixed_lamps = false;
+    for (size_t i = 0; i < lamps.size(); ++i) {
+        const size_t channels = static_cast<size_t>(std::count_if(
+            lamps[i].led.begin(), lamps[i].led.end(), [](int led) { return led >= 0; }));
+        if (lamps[i].single || channels < 2)
+            continue;
+        if (!mixed_lamps)
+            vcd.scope("lamps");
+        mixed_lamps = true;
+        lamp_signal[i] = vcd.signal(lamps[i].name, COLOUR_BITS);
+        for (const int led : lamps[i].led) {
+            if (led >= 0)
+                lamp_of[static_cast<size_t>(led)] = i;
+        }
+    }
+    if (mixed_lamps)
+        vcd.upscope();
+    std::vector<level> levels(t.leds.size());
+    for (const shown &change : t.changes) {
+        levels[change.led] = change.value;
+        vcd.change(change.at_us, led_signal[change.led], change.value.brightness);
+        const size_t lamp = lamp_of[change.led];
+        if (lamp != SIZE_MAX)
+            vcd.change(change.at_us, lamp_signal[lamp], packed(lamp_colour(lamps[lamp], levels)));
+    }
+    return vcd.finish(t.changes.back().at_us);
+}
+
+int write_recordings_vcd(const std::vector<recording> &recordings, const char *vcd_path)
+{
+    vcd_file vcd;
+    if (!vcd.open(vcd_path, "1ms"))
+        return cannot_write(vcd_path);
+    const char *const scopes[] = {"expected", "actual"};
+    std::vector<std::vector<size_t>> signals(recordings.size());
+    long long end = 0;
+    for (size_t r = 0; r < recordings.size(); ++r) {
+        vcd.scope(recordings.size() > 1 ? scopes[r] : "leds");
+        for (const std::string &led : recordings[r].leds)
+            signals[r].push_back(vcd.signal(led, COLOUR_BITS));
+        vcd.upscope();
+        end = std::max(end, recordings[r].end_ms);
+    }
+    // The recordings' changes merged in time order.
+    std::vector<size_t> next(recordings.size());
+    for (;;) {
+        size_t earliest = recordings.size();
+        for (size_t r = 0; r < recordings.size(); ++r) {
+            if (next[r] < recordings[r].changes.size() &&
+                (earliest == recordings.size() ||
+                 recordings[r].changes[next[r]].at_ms <
+                     recordings[earliest].changes[next[earliest]].at_ms))
+                earliest = r;
+        }
+        if (earliest == recordings.size())
+            break;
+        const recorded_change &c = recordings[earliest].changes[next[earliest]++];
+        if (!c.is_trigger)
+            vcd.change(c.at_ms, signals[earliest][c.led], c.colour);
+    }
+    return vcd.finish(end);
+}
