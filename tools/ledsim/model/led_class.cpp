@@ -19,9 +19,9 @@ struct attribute_info {
     unsigned mode;
 };
 constexpr attribute_info ATTRIBUTES[static_cast<size_t>(attribute::MAX)] = {
-    {"brightness", 0644}, {"max_brightness", 0444}, {"trigger", 0644},
-    {"delay_on", 0644},   {"delay_off", 0644},      {"invert", 0644},
-    {"shot", 0200},       {"pattern", 0644},        {"repeat", 0644}};
+    {"brightness", 0644}, {"max_brightness", 0444}, {"trigger", 0644},  {"delay_on", 0644},
+    {"delay_off", 0644},  {"invert", 0644},         {"shot", 0200},     {"pattern", 0644},
+    {"repeat", 0644},     {"activate", 0644},       {"duration", 0644}, {"state", 0644}};
 
 // sysfs hands a store method at most one page; a writer sees a short write.
 constexpr size_t SYSFS_PAGE = 4096;
@@ -44,7 +44,9 @@ int write_brightness(sim_led &led, std::string_view text)
         return error;
     if (value == 0)
         remove_trigger(led);
-    set_brightness(led, value);
+    // led_set_brightness takes an unsigned int: 2^32 removes no trigger
+    // but sets 0.
+    set_brightness(led, static_cast<unsigned>(value));
     return 0;
 }
 
@@ -126,8 +128,10 @@ int write_attribute(board &b, sim_led &led, attribute a, std::string_view bytes)
     if (bytes.empty())
         return 0;
     bytes = bytes.substr(0, SYSFS_PAGE);
-    // sysfs hands the store method a C string.
-    const std::string_view text = bytes.substr(0, strnlen(bytes.data(), bytes.size()));
+    // sysfs hands the store method a C string and its length: the number
+    // parsers end at a NUL, the pattern's walks every byte.
+    const std::string_view text =
+        a == attribute::pattern ? bytes : bytes.substr(0, strnlen(bytes.data(), bytes.size()));
     int error = -EACCES;
     if (a == attribute::brightness)
         error = write_brightness(led, text);

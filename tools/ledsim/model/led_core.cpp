@@ -4,9 +4,6 @@
 
 namespace {
 
-// Beyond any run (eight years); keeps the board's time in range for
-// delays up to ULONG_MAX.
-constexpr unsigned long long LONGEST_WAIT_TICKS = 1ULL << 36;
 constexpr unsigned long DEFAULT_BLINK_MS = 500;
 
 void set_software_blink(sim_led &led, unsigned long delay_on, unsigned long delay_off, usec now)
@@ -41,9 +38,9 @@ void blink_setup(sim_led &led, unsigned long &delay_on, unsigned long &delay_off
 
 usec ticks_after(usec now, unsigned long ms)
 {
-    unsigned long long ticks = (static_cast<unsigned long long>(ms) + 3) / 4;
-    if (ticks > LONGEST_WAIT_TICKS)
-        ticks = LONGEST_WAIT_TICKS;
+    // msecs_to_jiffies takes an unsigned int: a longer delay wraps.
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(static_cast<unsigned>(ms)) + 3) / 4;
     return now + static_cast<usec>(ticks) * JIFFY;
 }
 

@@ -11,7 +11,7 @@
 constexpr usec JIFFY = 4000;
 
 // The time `ms` milliseconds after `now`, rounded up to whole ticks as
-// msecs_to_jiffies does.
+// msecs_to_jiffies does (which takes `ms` as an unsigned int).
 usec ticks_after(usec now, unsigned long ms);
 
 // led_set_brightness: during a software blink a non-zero value becomes the

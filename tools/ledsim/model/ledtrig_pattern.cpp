@@ -83,15 +83,16 @@ bool is_space(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// sscanf's "%u": blanks, then decimal digits.
+// sscanf's "%u": blanks, then decimal digits, kept in 32 bits.
 bool scan_number(std::string_view text, size_t &at, unsigned long &value)
 {
     while (at < text.size() && is_space(text[at]))
         ++at;
     const size_t first = at;
-    value = 0;
+    unsigned scanned = 0;
     for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
-        value = value * 10 + static_cast<unsigned long>(text[at] - '0');
+        scanned = scanned * 10 + static_cast<unsigned>(text[at] - '0');
+    value = scanned;
     return at > first;
 }
 
