@@ -14,5 +14,5 @@ constexpr const char *LEDS_DIR = "/sys/class/leds";
 bool enter_private_sys(std::string &problem);
 
 // Moves this process into a new user namespace, its own user and group
-// mapped to themselves, and a new mount namespace in it.
+// mapped to themselves (root: every id), and a new mount namespace in it.
 bool enter_user_namespace(std::string &problem);

@@ -4,6 +4,7 @@
 
 #include "model/led_class.h"
 #include "server/board_clock.h"
+#include "server/node_metadata.h"
 #include "timeline/recording.h"
 #include "timeline/trace_writer.h"
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 // A file the command holds open. It remembers the LED's generations, so
 // that it fails once the LED it was opened on is gone, or the trigger that
@@ -27,6 +29,17 @@ struct open_file {
     // in a sysfs attribute (a seq_file), so that a reader taking a byte at a
     // time sees one value, not the start of one and the end of the next.
     std::string shown;
+    off_t read_end = 0; // where the last read ended
+    // Whether a read reached the attribute: until one does, poll reports
+    // an event, as kernfs does.
+    bool read_yet = false;
+};
+
+// A directory the command holds open: one of an LED that went lists only
+// its dot entries, as a kernfs directory removed does.
+struct open_directory {
+    size_t led; // SIZE_MAX: the class directory
+    unsigned generation;
 };
 
 // A board as served: its LEDs, its time and the record of what was written
@@ -44,5 +57,9 @@ struct served_board {
     std::condition_variable timers_changed;
     // The open files by their FUSE handles (also under `lock`).
     std::map<uint64_t, open_file> open_files;
+    std::map<uint64_t, open_directory> open_directories;
     uint64_t last_handle = 0;
+    // What setattr changed, by LED (SIZE_MAX: the class directory) and
+    // entry (an attribute, or attribute::MAX for the directory itself).
+    std::map<std::pair<size_t, size_t>, node_metadata> metadata;
 };
