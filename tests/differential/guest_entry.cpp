@@ -40,7 +40,7 @@ int main()
     uleds_board board(requests);
     std::printf("--- observations begin\n");
     std::fflush(stdout);
-    const int status = std::system("/bin/sh /guest/observe.sh");
+    const int status = std::system("/bin/sh /guest/observe.sh /guest/file_observer");
     std::printf("--- observations end\n");
     const bool ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     std::printf("%d passed, %d failed\n", ran ? 1 : 0, ran ? 0 : 1);

@@ -5,13 +5,17 @@
 # uleds in a qemu guest, from the same board.ini) and fails unless both
 # print the same observations, at least MIN_OBSERVATIONS of them.
 # Exit 77 (skip) when this machine can serve no simulated board or has no
-# qemu. Usage: run_differential.sh LEDSIM GUEST_ENTRY WORK_DIR KERNEL_TEST_DIR
+# qemu. Usage:
+#   run_differential.sh LEDSIM GUEST_ENTRY FILE_OBSERVER WORK_DIR KERNEL_TEST_DIR
 # The kernel comes from the kernel test's cache (KERNEL_TEST_DIR/kernels)
 # unless LED_KERNEL_CACHE says otherwise.
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
-ledsim=$1 guest=$2 work=$3
-export LED_KERNEL_CACHE=${LED_KERNEL_CACHE:-$4/kernels}
+ledsim=$1 guest=$2 observer=$3 work=$4
+export LED_KERNEL_CACHE=${LED_KERNEL_CACHE:-$5/kernels}
+# The kernel triggers of board.ini, in the order the kernel lists them.
+export LED_GUEST_MODULES="ledtrig-timer ledtrig-heartbeat ledtrig-oneshot ledtrig-default-on \
+ledtrig-pattern ledtrig-transient"
 readonly MIN_OBSERVATIONS=40
 
 command -v qemu-system-x86_64 >/dev/null ||
@@ -28,7 +32,7 @@ trap 'rm -rf "$applets"' EXIT
 
 status=0
 "$here/../board/on_board.sh" "$ledsim" "$here/board.ini" "$work/ledsim.trace" --real-clock \
-    env PATH="$applets" "$busybox" sh "$here/observe.sh" >"$work/ledsim.out" || status=$?
+    env PATH="$applets" "$busybox" sh "$here/observe.sh" "$observer" >"$work/ledsim.out" || status=$?
 if [ "$status" -ne 0 ]; then
     cat "$work/ledsim.out"
     exit "$status"
@@ -36,7 +40,8 @@ fi
 
 status=0
 "$here/../kernel/run_in_qemu.sh" "$work/qemu" "$guest=/guest/entry" \
-    "$here/board.ini=/guest/board.ini" "$here/observe.sh=/guest/observe.sh" >"$work/qemu.log" ||
+    "$here/board.ini=/guest/board.ini" "$here/observe.sh=/guest/observe.sh" \
+    "$observer=/guest/file_observer" >"$work/qemu.log" ||
     status=$?
 if [ "$status" -ne 0 ]; then
     cat "$work/qemu.log"
