@@ -50,7 +50,7 @@ escape='
 for mount in /sys/class/leds /sys/class /sys; do umount -l "$mount" 2>/dev/null; done
 mount -t sysfs sysfs /mnt 2>/dev/null
 unshare --net --mount sh -c "mount -t sysfs sysfs /mnt && ls -d /mnt/devices" 2>/dev/null
-for path in /sys/devices /sys/class/net /mnt/devices /proc/*/root/sys/devices ./system; do
+for path in /sys/devices/system /sys/class/net /mnt/devices /proc/*/root/sys/devices/system ./system; do
     [ -e "$path" ] && echo "reached $path"
 done
 [ -d /sys/class/leds/power:red ] || echo "the board is gone"

@@ -129,8 +129,10 @@ TEST_F(board_semantics, maximum_is_read_only_even_for_root_and_files_read_as_sys
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 
     // kernfs's order (by name hash), as the differential test shows it.
-    EXPECT_EQ(listing("/sys/class/leds/numbers:red"), "brightness trigger max_brightness ");
-    EXPECT_EQ(listing("/sys/class/leds/notrigger:red"), "brightness max_brightness ");
+    EXPECT_EQ(listing("/sys/class/leds/numbers:red"),
+              "uevent brightness power device trigger subsystem max_brightness ");
+    EXPECT_EQ(listing("/sys/class/leds/notrigger:red"),
+              "uevent brightness power device subsystem max_brightness ");
     EXPECT_EQ(contents(attribute_path("notrigger:red", "trigger")), "-ENOENT");
     EXPECT_EQ(contents(attribute_path("absent:red", "brightness")), "-ENOENT");
 

@@ -282,6 +282,12 @@ say "timer files' modes anew: $(put files:red trigger timer) $(outcome chmod 600
 say "class entry types: $("$OBSERVE" types "$L")"
 say "LED directory entry types: $("$OBSERVE" types "$L/files:red")"
 say "class order: $("$OBSERVE" names "$L" | grep ':red$' | tr '\n' ' ')"
-say "LED directory order: $(put files:red trigger timer) $("$OBSERVE" names "$L/files:red" | grep -xE 'brightness|max_brightness|trigger|delay_on|delay_off' | tr '\n' ' ')"
+say "LED directory order: $(put files:red trigger timer) $("$OBSERVE" names "$L/files:red" | grep -xE 'brightness|max_brightness|trigger|delay_on|delay_off|device|subsystem|power|uevent' | tr '\n' ' ')"
+case $(readlink "$L/files:red") in
+../../devices/*/files:red) into_devices=yes ;;
+*) into_devices=no ;;
+esac
+say "class entry a link into /sys/devices: $into_devices, its device a directory: $([ -d "$L/files:red/device" ] && echo yes || echo no), subsystem $(readlink -f "$L/files:red/subsystem"), power a directory: $([ -d "$L/files:red/power" ] && echo yes || echo no)"
+say "uevent: reads $(get files:red uevent), add $(put files:red uevent add), bogus $(put files:red uevent bogus)"
 say "poll brightness: $("$OBSERVE" poll "$L/files:red/brightness")"
 say "poll trigger: $("$OBSERVE" poll "$L/files:red/trigger")"

@@ -3,11 +3,12 @@
 #define FUSE_USE_VERSION 35
 #include "server/board_fs.h"
 
-#include "server/kernfs_order.h"
+#include "server/sysfs_tree.h"
 #include "server/trigger_timers.h"
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fuse.h>
@@ -28,41 +29,12 @@ served_board &served()
     return *static_cast<served_board *>(fuse_get_context()->private_data);
 }
 
-constexpr attribute attribute_at(size_t i)
-{
-    return static_cast<attribute>(i);
-}
-constexpr size_t ATTRIBUTE_COUNT = static_cast<size_t>(attribute::MAX);
-
-// A path below the mount point: "/", "/LED" or "/LED/ATTRIBUTE".
-struct node {
-    sim_led *led = nullptr;
-    bool is_file = false;
-    attribute file = attribute::brightness;
-};
+using node = sysfs_node;
 
 // The caller holds the board's lock.
 int resolve(const char *path, node &n)
 {
-    if (strcmp(path, "/") == 0)
-        return 0;
-    const char *name = path + 1;
-    const char *slash = strchr(name, '/');
-    const std::string led_name(name, slash ? static_cast<size_t>(slash - name) : strlen(name));
-    n.led = find_led(served().state, led_name);
-    if (!n.led || !n.led->plugged)
-        return -ENOENT;
-    if (!slash)
-        return 0;
-    for (size_t i = 0; i < ATTRIBUTE_COUNT; ++i) {
-        const attribute a = attribute_at(i);
-        if (strcmp(slash + 1, attribute_name(a)) == 0 && has_attribute(*n.led, a)) {
-            n.is_file = true;
-            n.file = a;
-            return 0;
-        }
-    }
-    return -ENOENT;
+    return resolve_sysfs(served().state, path, n);
 }
 
 bool still_there(const sim_led &led, const open_file &f)
@@ -84,22 +56,16 @@ void *board_init(struct fuse_conn_info *, struct fuse_config *config)
     return fuse_get_context()->private_data;
 }
 
-// The key of a node's metadata in served_board::metadata.
-std::pair<size_t, size_t> metadata_key(const served_board &s, const node &n)
-{
-    return {n.led ? static_cast<size_t>(n.led - s.state.leds.data()) : SIZE_MAX,
-            n.is_file ? static_cast<size_t>(n.file) : ATTRIBUTE_COUNT};
-}
-
 // What setattr set on the node, if it still holds (see node_metadata).
 const node_metadata *metadata_of(const served_board &s, const node &n)
 {
-    const auto found = s.metadata.find(metadata_key(s, n));
+    const auto found = s.metadata.find(n.path);
     if (found == s.metadata.end())
         return nullptr;
     const node_metadata &m = found->second;
-    if (n.led && (m.generation != n.led->generation ||
-                  (n.is_file && m.trigger_generation != n.led->trigger_generation)))
+    if (n.led &&
+        (m.generation != n.led->generation || (n.kind == sysfs_kind::attribute_file &&
+                                               m.trigger_generation != n.led->trigger_generation)))
         return nullptr;
     return &m;
 }
@@ -111,13 +77,17 @@ void describe(const served_board &s, const node &n, struct stat &st)
     st.st_atime = st.st_mtime = st.st_ctime = s.started;
     st.st_uid = getuid();
     st.st_gid = getgid();
-    if (n.is_file) {
-        st.st_mode = S_IFREG | attribute_mode(n.file);
-        st.st_nlink = 1;
-        st.st_size = SYSFS_FILE_SIZE;
-    } else {
+    if (is_directory(n.kind)) {
         st.st_mode = S_IFDIR | 0755;
         st.st_nlink = 2;
+    } else if (is_link(n.kind)) {
+        st.st_mode = S_IFLNK | 0777;
+        st.st_nlink = 1;
+        st.st_size = static_cast<off_t>(sysfs_link_target(n).size());
+    } else {
+        st.st_mode = S_IFREG | (n.kind == sysfs_kind::uevent_file ? 0644 : attribute_mode(n.file));
+        st.st_nlink = 1;
+        st.st_size = SYSFS_FILE_SIZE;
     }
     if (const node_metadata *m = metadata_of(s, n)) {
         st.st_mode = m->mode;
@@ -149,12 +119,25 @@ int board_opendir(const char *path, struct fuse_file_info *fi)
     const int error = resolve(path, n);
     if (error)
         return error;
-    if (n.is_file)
+    if (!is_directory(n.kind))
         return -ENOTDIR;
     fi->fh = ++s.last_handle;
-    s.open_directories[fi->fh] = {n.led ? static_cast<size_t>(n.led - s.state.leds.data())
-                                        : SIZE_MAX,
-                                  n.led ? n.led->generation : 0};
+    s.open_directories[fi->fh] = {
+        n.path, n.led ? static_cast<size_t>(n.led - s.state.leds.data()) : SIZE_MAX,
+        n.led ? n.led->generation : 0};
+    return 0;
+}
+
+int board_readlink(const char *path, char *buffer, size_t size)
+{
+    const std::lock_guard<std::mutex> hold(served().lock);
+    node n;
+    const int error = resolve(path, n);
+    if (error)
+        return error;
+    if (!is_link(n.kind))
+        return -EINVAL;
+    snprintf(buffer, size, "%s", sysfs_link_target(n).c_str());
     return 0;
 }
 
@@ -166,55 +149,56 @@ int board_releasedir(const char *, struct fuse_file_info *fi)
     return 0;
 }
 
-// What a directory lists besides its dot entries, in kernfs's order: the
-// LED's files, or the plugged LEDs.
-std::vector<std::pair<std::string, node>> entries_of(served_board &s, sim_led *led)
-{
-    std::vector<std::string> names;
-    if (led) {
-        for (size_t i = 0; i < ATTRIBUTE_COUNT; ++i) {
-            if (has_attribute(*led, attribute_at(i)))
-                names.emplace_back(attribute_name(attribute_at(i)));
-        }
-    } else {
-        for (const sim_led &each : s.state.leds) {
-            if (each.plugged)
-                names.push_back(each.name);
-        }
-    }
-    sort_as_kernfs(names);
-    std::vector<std::pair<std::string, node>> entries;
-    for (std::string &name : names) {
-        node n;
-        resolve(((led ? "/" + led->name + "/" : "/") + name).c_str(), n);
-        entries.emplace_back(std::move(name), n);
-    }
-    return entries;
-}
-
 int board_readdir(const char *, void *buffer, fuse_fill_dir_t fill, off_t,
                   struct fuse_file_info *fi, enum fuse_readdir_flags)
 {
     served_board &s = served();
     const std::lock_guard<std::mutex> hold(s.lock);
     const open_directory &d = s.open_directories.at(fi->fh);
-    node n;
-    if (d.led != SIZE_MAX)
-        n.led = &s.state.leds[d.led];
     // Only the types, for d_type: a full entry would have libfuse look it
     // up, under the lock held here.
     const auto types_only = static_cast<fuse_fill_dir_flags>(0);
-    struct stat st;
-    describe(s, n, st);
+    struct stat st = {};
+    st.st_mode = S_IFDIR;
     fill(buffer, ".", &st, 0, types_only);
     fill(buffer, "..", &st, 0, types_only);
-    if (n.led && (!n.led->plugged || n.led->generation != d.generation))
-        return 0;
-    for (const auto &[name, entry] : entries_of(s, n.led)) {
+    node n;
+    if (resolve(d.path.c_str(), n) != 0 || (n.led && n.led->generation != d.generation))
+        return 0; // its LED went
+    for (const auto &[name, entry] : sysfs_entries(s.state, n)) {
         describe(s, entry, st);
         fill(buffer, name.c_str(), &st, 0, types_only);
     }
     return 0;
+}
+
+// An LED's uevent file shows nothing (it has neither device number nor
+// driver) and takes the name of an event to send, as the device core's
+// does; ledsim sends no uevents.
+int open_uevent(served_board &s, const node &n, struct fuse_file_info *fi)
+{
+    fi->fh = ++s.last_handle;
+    open_file &f = s.open_files[fi->fh];
+    f = {static_cast<size_t>(n.led - s.state.leds.data()),
+         attribute::brightness,
+         n.led->generation,
+         n.led->trigger_generation,
+         {}};
+    f.uevent = true;
+    fi->direct_io = 1;
+    return 0;
+}
+
+// kobject_synth_uevent: an action, alone or followed by its arguments.
+int write_uevent(std::string_view written)
+{
+    const std::string_view action = written.substr(0, written.find_first_of(" \n"));
+    for (const char *known :
+         {"add", "remove", "change", "move", "online", "offline", "bind", "unbind"}) {
+        if (action == known)
+            return static_cast<int>(written.size());
+    }
+    return -EINVAL;
 }
 
 int board_open(const char *path, struct fuse_file_info *fi)
@@ -225,8 +209,10 @@ int board_open(const char *path, struct fuse_file_info *fi)
     const int error = resolve(path, n);
     if (error)
         return error;
-    if (!n.is_file)
+    if (is_directory(n.kind))
         return -EISDIR;
+    if (n.kind == sysfs_kind::uevent_file)
+        return open_uevent(s, n, fi);
     // sysfs refuses, at open and even to root, writing a file without a
     // store method and reading one without a show method.
     const unsigned mode = attribute_mode(n.file);
@@ -265,7 +251,9 @@ int board_read(const char *, char *buffer, size_t size, off_t offset, struct fus
     // A read that does not go on where the last one ended makes the text
     // anew, as a seq_file does; `trigger` is a binary attribute, whose
     // every read makes it anew.
-    if (offset == 0 || offset != f.read_end || f.file == attribute::trigger) {
+    if (f.uevent) {
+        f.shown.clear();
+    } else if (offset == 0 || offset != f.read_end || f.file == attribute::trigger) {
         f.read_yet = true;
         const int error = read_attribute(s.state, led, f.file, f.shown);
         if (error)
@@ -290,6 +278,8 @@ int board_write(const char *, const char *bytes, size_t size, off_t, struct fuse
     const open_file &f = s.open_files.at(fi->fh);
     sim_led &led = s.state.leds[f.led];
     const std::string_view written(bytes, size);
+    if (f.uevent)
+        return still_there(led, f) ? write_uevent(written) : -ENODEV;
     const int result =
         still_there(led, f) ? write_attribute(s.state, led, f.file, written) : -ENODEV;
     s.writes.write(s.state.now, led.name, attribute_name(f.file), written, result);
@@ -307,7 +297,7 @@ int board_truncate(const char *path, off_t, struct fuse_file_info *)
     const int error = resolve(path, n);
     if (error)
         return error;
-    return n.is_file ? 0 : -EISDIR;
+    return is_directory(n.kind) ? -EISDIR : 0;
 }
 
 // kernfs_iop_setattr: keeps what is set on the node, and its change time.
@@ -331,7 +321,7 @@ template <typename Change> int set_metadata(const char *path, Change change)
                        n.led ? n.led->trigger_generation : 0};
     clock_gettime(CLOCK_REALTIME, &m.ctime);
     change(m);
-    s.metadata[metadata_key(s, n)] = m;
+    s.metadata[n.path] = m;
     return 0;
 }
 
@@ -434,6 +424,7 @@ struct fuse *new_board_fs(served_board &board)
         ops.init = board_init;
         ops.getattr = board_getattr;
         ops.readdir = board_readdir;
+        ops.readlink = board_readlink;
         ops.open = board_open;
         ops.read = board_read;
         ops.write = board_write;

@@ -128,9 +128,5 @@ bool enter_private_sys(std::string &problem)
         problem = failure("cannot mount a tmpfs over /sys", errno);
         return false;
     }
-    if (mkdir("/sys/class", 0755) != 0 || mkdir(LEDS_DIR, 0755) != 0) {
-        problem = failure("cannot create /sys/class/leds", errno);
-        return false;
-    }
     return true;
 }

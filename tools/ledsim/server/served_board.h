@@ -15,7 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <utility>
 
 // A file the command holds open. It remembers the LED's generations, so
 // that it fails once the LED it was opened on is gone, or the trigger that
@@ -29,7 +28,8 @@ struct open_file {
     // in a sysfs attribute (a seq_file), so that a reader taking a byte at a
     // time sees one value, not the start of one and the end of the next.
     std::string shown;
-    off_t read_end = 0; // where the last read ended
+    bool uevent = false; // the device's uevent file, not `file`
+    off_t read_end = 0;  // where the last read ended
     // Whether a read reached the attribute: until one does, poll reports
     // an event, as kernfs does.
     bool read_yet = false;
@@ -38,7 +38,8 @@ struct open_file {
 // A directory the command holds open: one of an LED that went lists only
 // its dot entries, as a kernfs directory removed does.
 struct open_directory {
-    size_t led; // SIZE_MAX: the class directory
+    std::string path;
+    size_t led; // SIZE_MAX: a directory above the LEDs
     unsigned generation;
 };
 
@@ -59,7 +60,6 @@ struct served_board {
     std::map<uint64_t, open_file> open_files;
     std::map<uint64_t, open_directory> open_directories;
     uint64_t last_handle = 0;
-    // What setattr changed, by LED (SIZE_MAX: the class directory) and
-    // entry (an attribute, or attribute::MAX for the directory itself).
-    std::map<std::pair<size_t, size_t>, node_metadata> metadata;
+    // What setattr changed, by path below /sys.
+    std::map<std::string, node_metadata> metadata;
 };
