@@ -58,7 +58,11 @@ void offsets(const std::string &led)
     std::printf(", read on %s", text_of(read(fd, bytes, sizeof bytes), bytes).c_str());
     std::printf(", one byte at 0 %s", text_of(pread(fd, bytes, 1, 0), bytes).c_str());
     put(brightness, "89");
-    std::printf(", read on %s\n", text_of(read(fd, bytes, sizeof bytes), bytes).c_str());
+    std::printf(", read on %s", text_of(read(fd, bytes, sizeof bytes), bytes).c_str());
+    struct stat st;
+    std::printf(", fstat %s", outcome(fstat(fd, &st)).c_str());
+    std::printf(", lseek 0 SEEK_END %s\n",
+                outcome(static_cast<int>(lseek(fd, 0, SEEK_END))).c_str());
     close(fd);
 }
 
