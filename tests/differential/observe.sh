@@ -291,3 +291,8 @@ say "class entry a link into /sys/devices: $into_devices, its device a directory
 say "uevent: reads $(get files:red uevent), add $(put files:red uevent add), bogus $(put files:red uevent bogus)"
 say "poll brightness: $("$OBSERVE" poll "$L/files:red/brightness")"
 say "poll trigger: $("$OBSERVE" poll "$L/files:red/trigger")"
+say "power files: $("$OBSERVE" names "$L/files:red/power" | while read -r f; do printf '%s=%s ' "$f" "$(get files:red "power/$f")"; done)"
+say "power modes: $(cd "$L/files:red/power" && stat -c '%n %a' control async autosuspend_delay_ms runtime_status | tr '\n' ' ')"
+say "control on: $(put files:red power/control on), control $(get files:red power/control), usage $(get files:red power/runtime_usage), enabled $(get files:red power/runtime_enabled)"
+say "control bogus: $(put files:red power/control bogus), auto: $(put files:red power/control 'auto\n'), $(get files:red power/control), usage $(get files:red power/runtime_usage)"
+say "async enabled: $(put files:red power/async enabled), $(get files:red power/async), autosuspend_delay_ms 100: $(put files:red power/autosuspend_delay_ms 100)"

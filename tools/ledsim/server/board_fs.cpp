@@ -85,7 +85,9 @@ void describe(const served_board &s, const node &n, struct stat &st)
         st.st_nlink = 1;
         st.st_size = static_cast<off_t>(sysfs_link_target(n).size());
     } else {
-        st.st_mode = S_IFREG | (n.kind == sysfs_kind::uevent_file ? 0644 : attribute_mode(n.file));
+        st.st_mode =
+            S_IFREG | (n.kind == sysfs_kind::device_core_file ? device_core_file_mode(n.core_file)
+                                                              : attribute_mode(n.file));
         st.st_nlink = 1;
         st.st_size = SYSFS_FILE_SIZE;
     }
@@ -172,33 +174,13 @@ int board_readdir(const char *, void *buffer, fuse_fill_dir_t fill, off_t,
     return 0;
 }
 
-// An LED's uevent file shows nothing (it has neither device number nor
-// driver) and takes the name of an event to send, as the device core's
-// does; ledsim sends no uevents.
-int open_uevent(served_board &s, const node &n, struct fuse_file_info *fi)
+// The state of the driver core's files of the LED's device.
+device_core_state &device_core_of(served_board &s, size_t led)
 {
-    fi->fh = ++s.last_handle;
-    open_file &f = s.open_files[fi->fh];
-    f = {static_cast<size_t>(n.led - s.state.leds.data()),
-         attribute::brightness,
-         n.led->generation,
-         n.led->trigger_generation,
-         {}};
-    f.uevent = true;
-    fi->direct_io = 1;
-    return 0;
-}
-
-// kobject_synth_uevent: an action, alone or followed by its arguments.
-int write_uevent(std::string_view written)
-{
-    const std::string_view action = written.substr(0, written.find_first_of(" \n"));
-    for (const char *known :
-         {"add", "remove", "change", "move", "online", "offline", "bind", "unbind"}) {
-        if (action == known)
-            return static_cast<int>(written.size());
-    }
-    return -EINVAL;
+    device_core_state &state = s.device_core[led];
+    if (state.generation != s.state.leds[led].generation)
+        state = {false, false, s.state.leds[led].generation};
+    return state;
 }
 
 int board_open(const char *path, struct fuse_file_info *fi)
@@ -211,22 +193,22 @@ int board_open(const char *path, struct fuse_file_info *fi)
         return error;
     if (is_directory(n.kind))
         return -EISDIR;
-    if (n.kind == sysfs_kind::uevent_file)
-        return open_uevent(s, n, fi);
     // sysfs refuses, at open and even to root, writing a file without a
     // store method and reading one without a show method.
-    const unsigned mode = attribute_mode(n.file);
+    const bool core = n.kind == sysfs_kind::device_core_file;
+    const unsigned mode = core ? device_core_file_mode(n.core_file) : attribute_mode(n.file);
     const int access = fi->flags & O_ACCMODE;
     if ((access != O_RDONLY && !(mode & 0222)) || (access != O_WRONLY && !(mode & 0444)))
         return -EACCES;
-    if (n.file == attribute::brightness && n.led->faults.open_brightness_errno)
+    if (!core && n.file == attribute::brightness && n.led->faults.open_brightness_errno)
         return -n.led->faults.open_brightness_errno;
     fi->fh = ++s.last_handle;
-    s.open_files[fi->fh] = {static_cast<size_t>(n.led - s.state.leds.data()),
-                            n.file,
-                            n.led->generation,
-                            n.led->trigger_generation,
-                            {}};
+    open_file &f = s.open_files[fi->fh];
+    f.led = static_cast<size_t>(n.led - s.state.leds.data());
+    f.file = n.file;
+    f.generation = n.led->generation;
+    f.trigger_generation = n.led->trigger_generation;
+    f.core_file = n.core_file;
     fi->direct_io = 1;
     return 0;
 }
@@ -251,11 +233,11 @@ int board_read(const char *, char *buffer, size_t size, off_t offset, struct fus
     // A read that does not go on where the last one ended makes the text
     // anew, as a seq_file does; `trigger` is a binary attribute, whose
     // every read makes it anew.
-    if (f.uevent) {
-        f.shown.clear();
-    } else if (offset == 0 || offset != f.read_end || f.file == attribute::trigger) {
+    if (offset == 0 || offset != f.read_end || f.file == attribute::trigger) {
         f.read_yet = true;
-        const int error = read_attribute(s.state, led, f.file, f.shown);
+        const int error = f.core_file.empty() ? read_attribute(s.state, led, f.file, f.shown)
+                                              : show_device_core_file(device_core_of(s, f.led),
+                                                                      f.core_file, f.shown);
         if (error)
             return error;
     }
@@ -278,8 +260,10 @@ int board_write(const char *, const char *bytes, size_t size, off_t, struct fuse
     const open_file &f = s.open_files.at(fi->fh);
     sim_led &led = s.state.leds[f.led];
     const std::string_view written(bytes, size);
-    if (f.uevent)
-        return still_there(led, f) ? write_uevent(written) : -ENODEV;
+    if (!f.core_file.empty()) // the trace records the LED class alone
+        return still_there(led, f)
+                   ? store_device_core_file(device_core_of(s, f.led), f.core_file, written)
+                   : -ENODEV;
     const int result =
         still_there(led, f) ? write_attribute(s.state, led, f.file, written) : -ENODEV;
     s.writes.write(s.state.now, led.name, attribute_name(f.file), written, result);

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "server/sysfs_tree.h"
 
+#include "server/device_core_files.h"
 #include "server/kernfs_order.h"
 
 #include <cerrno>
@@ -29,7 +30,7 @@ struct core_entry {
 const core_entry CORE_ENTRIES[] = {{"device", sysfs_kind::device_link},
                                    {"subsystem", sysfs_kind::subsystem_link},
                                    {"power", sysfs_kind::power_directory},
-                                   {"uevent", sysfs_kind::uevent_file}};
+                                   {"uevent", sysfs_kind::device_core_file}};
 
 constexpr size_t ATTRIBUTE_COUNT = static_cast<size_t>(attribute::MAX);
 
@@ -39,7 +40,7 @@ sim_led *plugged_led(board &b, const std::string &name)
     return led && led->plugged ? led : nullptr;
 }
 
-// "NAME", "NAME/ENTRY" or "NAME/power" below the device directory.
+// "NAME", "NAME/ENTRY" or "NAME/power/ENTRY" below the device directory.
 int resolve_in_device(board &b, const std::string &rest, sysfs_node &n)
 {
     const size_t slash = rest.find('/');
@@ -50,6 +51,11 @@ int resolve_in_device(board &b, const std::string &rest, sysfs_node &n)
     if (slash == std::string::npos)
         return 0;
     const std::string entry = rest.substr(slash + 1);
+    if (is_device_core_file(entry)) {
+        n.kind = sysfs_kind::device_core_file;
+        n.core_file = entry;
+        return 0;
+    }
     for (const core_entry &e : CORE_ENTRIES) {
         if (entry == e.name) {
             n.kind = e.kind;
@@ -133,7 +139,10 @@ std::vector<std::pair<std::string, sysfs_node>> sysfs_entries(board &b, const sy
                 names.emplace_back(attribute_name(static_cast<attribute>(i)));
         }
         break;
-    default: // the power directory: the LED has no power management
+    case sysfs_kind::power_directory:
+        names.assign(power_file_names().begin(), power_file_names().end());
+        break;
+    default:
         break;
     }
     sort_as_kernfs(names);

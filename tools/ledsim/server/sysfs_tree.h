@@ -23,7 +23,7 @@ enum class sysfs_kind {
     device_link,
     subsystem_link,
     power_directory,
-    uevent_file
+    device_core_file // uevent and the power directory's files
 };
 
 struct sysfs_node {
@@ -31,6 +31,7 @@ struct sysfs_node {
     std::string path; // below /sys, as resolved
     sim_led *led = nullptr;
     attribute file = attribute::brightness; // of an attribute_file
+    std::string core_file;                  // of a device_core_file: "uevent", "power/NAME"
 };
 
 bool is_directory(sysfs_kind kind);
