@@ -191,6 +191,9 @@ TEST_F(board_semantics, the_udev_rule_gives_brightness_and_trigger_to_a_group_th
     ASSERT_EQ(stat(attribute_path("triggers:red", "delay_on").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u) << "a trigger's files come with sysfs's modes";
     EXPECT_EQ(write_file(attribute_path("triggers:red", "trigger"), "none"), 4);
+    ASSERT_EQ(stat(attribute_path("triggers:red", "brightness").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u) << "brightness outlives the trigger";
+    EXPECT_EQ(st.st_gid, group);
 }
 
 TEST_F(board_semantics, injected_faults_fail_the_operation_they_name)

@@ -37,12 +37,17 @@ int resolve(const char *path, node &n)
     return resolve_sysfs(served().state, path, n);
 }
 
+// Whether the file is one a trigger adds, made anew with each trigger.
+bool is_trigger_file(attribute a)
+{
+    return a != attribute::brightness && a != attribute::max_brightness && a != attribute::trigger;
+}
+
 bool still_there(const sim_led &led, const open_file &f)
 {
-    const bool class_file = f.file == attribute::brightness ||
-                            f.file == attribute::max_brightness || f.file == attribute::trigger;
+    const bool trigger_file = f.core_file.empty() && is_trigger_file(f.file);
     return led.generation == f.generation &&
-           (class_file || led.trigger_generation == f.trigger_generation);
+           (!trigger_file || led.trigger_generation == f.trigger_generation);
 }
 
 void *board_init(struct fuse_conn_info *, struct fuse_config *config)
@@ -63,9 +68,9 @@ const node_metadata *metadata_of(const served_board &s, const node &n)
     if (found == s.metadata.end())
         return nullptr;
     const node_metadata &m = found->second;
-    if (n.led &&
-        (m.generation != n.led->generation || (n.kind == sysfs_kind::attribute_file &&
-                                               m.trigger_generation != n.led->trigger_generation)))
+    const bool trigger_file = n.kind == sysfs_kind::attribute_file && is_trigger_file(n.file);
+    if (n.led && (m.generation != n.led->generation ||
+                  (trigger_file && m.trigger_generation != n.led->trigger_generation)))
         return nullptr;
     return &m;
 }
