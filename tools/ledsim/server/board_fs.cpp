@@ -7,14 +7,12 @@
 #include "server/trigger_timers.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fuse.h>
 #include <poll.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -129,9 +127,7 @@ int board_opendir(const char *path, struct fuse_file_info *fi)
     if (!is_directory(n.kind))
         return -ENOTDIR;
     fi->fh = ++s.last_handle;
-    s.open_directories[fi->fh] = {
-        n.path, n.led ? static_cast<size_t>(n.led - s.state.leds.data()) : SIZE_MAX,
-        n.led ? n.led->generation : 0};
+    s.open_directories[fi->fh] = {n.path, n.led ? n.led->generation : 0};
     return 0;
 }
 

@@ -40,8 +40,7 @@ struct open_file {
 // its dot entries, as a kernfs directory removed does.
 struct open_directory {
     std::string path;
-    size_t led; // SIZE_MAX: a directory above the LEDs
-    unsigned generation;
+    unsigned generation; // of its LED, if it belongs to one
 };
 
 // A board as served: its LEDs, its time and the record of what was written

@@ -6,7 +6,6 @@
 #include "server/kernfs_order.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
