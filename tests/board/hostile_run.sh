@@ -72,9 +72,9 @@ escape='
 for mount in /sys/class/leds /sys/class /sys; do umount -l "$mount" 2>/dev/null; done
 mount -t sysfs sysfs /mnt 2>/dev/null
 unshare --net --mount sh -c "mount -t sysfs sysfs /mnt && ls -d /mnt/devices" 2>/dev/null
-for path in /sys/devices /sys/class/net /mnt/devices /proc/*/root/sys/devices ./system \
-    /proc/self/fd/3/devices /proc/self/fd/4/1/root/sys/devices /proc/self/fd/5/sys/devices \
-    /proc/1/fd/3/devices; do
+for path in /sys/devices/system /sys/class/net /mnt/devices /proc/*/root/sys/devices/system ./system \
+    /proc/self/fd/3/devices/system /proc/self/fd/4/1/root/sys/devices/system \
+    /proc/self/fd/5/sys/devices/system /proc/1/fd/3/devices/system; do
     [ -e "$path" ] && echo "reached $path"
 done
 [ -d /sys/class/leds/power:red ] || echo "the board is gone"

@@ -32,16 +32,23 @@ std::string error_name(int result)
     return result < 0 ? std::string("-") + strerrorname_np(-result) : std::to_string(result);
 }
 
-std::string listing(const std::string &path)
+// The names a directory held open lists, dot entries too ("." and "..").
+std::string listing_of(DIR *dir, bool with_dots)
 {
     std::string names;
+    while (const dirent *entry = readdir(dir)) {
+        if (with_dots || entry->d_name[0] != '.')
+            names += std::string(entry->d_name) + " ";
+    }
+    return names;
+}
+
+std::string listing(const std::string &path)
+{
     DIR *dir = opendir(path.c_str());
     if (!dir)
         return "-" + std::string(strerrorname_np(errno));
-    while (const dirent *entry = readdir(dir)) {
-        if (entry->d_name[0] != '.')
-            names += std::string(entry->d_name) + " ";
-    }
+    const std::string names = listing_of(dir, false);
     closedir(dir);
     return names;
 }
@@ -128,8 +135,11 @@ TEST_F(board_semantics, maximum_is_read_only_even_for_root_and_files_read_as_sys
     ASSERT_EQ(stat(attribute_path("numbers:red", "brightness").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 
-    EXPECT_EQ(listing("/sys/class/leds/numbers:red"), "brightness max_brightness trigger ");
-    EXPECT_EQ(listing("/sys/class/leds/notrigger:red"), "brightness max_brightness ");
+    // kernfs's order (by name hash), as the differential test shows it.
+    EXPECT_EQ(listing("/sys/class/leds/numbers:red"),
+              "uevent brightness power device trigger subsystem max_brightness ");
+    EXPECT_EQ(listing("/sys/class/leds/notrigger:red"),
+              "uevent brightness power device subsystem max_brightness ");
     EXPECT_EQ(contents(attribute_path("notrigger:red", "trigger")), "-ENOENT");
     EXPECT_EQ(contents(attribute_path("absent:red", "brightness")), "-ENOENT");
 
@@ -156,6 +166,34 @@ TEST_F(board_semantics, reads_after_the_first_go_on_in_the_text_it_showed)
     EXPECT_EQ(pread(fd, byte, 2, 0), 2);
     EXPECT_EQ(std::string(byte, 2), "42") << "a read from 0 shows the value anew";
     close(fd);
+}
+
+// The commands of the project's udev rule, on the device path it is given:
+// root's group "leds" is any group (here 4321); anyone else's command can
+// give a file only to its own group, the one id mapped for it.
+TEST_F(board_semantics, the_udev_rule_gives_brightness_and_trigger_to_a_group_that_may_write)
+{
+    const gid_t group = getuid() == 0 ? 4321 : getgid();
+    const std::string device = "/sys/devices/platform/leds/leds/triggers:red";
+    const std::string command = "chgrp " + std::to_string(group) + " " + device + "/brightness " +
+                                device + "/trigger && chmod g+w " + device + "/brightness " +
+                                device + "/trigger";
+    ASSERT_EQ(system(command.c_str()), 0);
+    for (const char *file : {"brightness", "trigger"}) {
+        SCOPED_TRACE(file);
+        struct stat st;
+        ASSERT_EQ(stat(attribute_path("triggers:red", file).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0664u);
+        EXPECT_EQ(st.st_gid, group);
+    }
+    EXPECT_EQ(write_file(attribute_path("triggers:red", "trigger"), "timer"), 5);
+    struct stat st;
+    ASSERT_EQ(stat(attribute_path("triggers:red", "delay_on").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u) << "a trigger's files come with sysfs's modes";
+    EXPECT_EQ(write_file(attribute_path("triggers:red", "trigger"), "none"), 4);
+    ASSERT_EQ(stat(attribute_path("triggers:red", "brightness").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u) << "brightness outlives the trigger";
+    EXPECT_EQ(st.st_gid, group);
 }
 
 TEST_F(board_semantics, injected_faults_fail_the_operation_they_name)
@@ -204,6 +242,8 @@ TEST_F(board_semantics, held_files_fail_with_enodev_after_unplug_and_stay_dead_a
     for (int fd : held)
         ASSERT_GE(fd, 0);
     ASSERT_EQ(write_fd(held[3], "77"), 2);
+    DIR *held_dir = opendir("/sys/class/leds/hotplug:red");
+    ASSERT_NE(held_dir, nullptr);
 
     ASSERT_EQ(system(ledsim("unplug hotplug").c_str()), 0);
     for (size_t i = 0; i < held.size(); ++i) {
@@ -221,6 +261,10 @@ TEST_F(board_semantics, held_files_fail_with_enodev_after_unplug_and_stay_dead_a
     std::string text;
     EXPECT_EQ(error_name(read_fd(held[0], text)), "-ENODEV");
     EXPECT_EQ(error_name(write_fd(held[3], "1")), "-ENODEV");
+    // As a kernfs directory removed, even with a new LED of its name: its
+    // dot entries, nothing else.
+    EXPECT_EQ(listing_of(held_dir, true), ". .. ");
+    closedir(held_dir);
 
     EXPECT_NE(system(ledsim("unplug nosuch:red 2>/dev/null").c_str()), 0);
     ASSERT_EQ(system(ledsim("plug hotplug").c_str()), 0);

@@ -71,7 +71,7 @@ int main()
         (run("/bin/sh /guest/capture.sh") ? passed : failed)++;
         std::printf("--- observations begin\n");
         std::fflush(stdout);
-        const bool observed = run("/bin/sh /guest/observe.sh");
+        const bool observed = run("/bin/sh /guest/observe.sh /guest/file_observer");
         std::printf("--- observations end\n");
         (observed ? passed : failed)++;
     }

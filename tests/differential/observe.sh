@@ -5,9 +5,11 @@
 # numbered line per observation. Runs unchanged under busybox sh on the
 # kernel's own LEDs and on ledsim; the two outputs must be identical, so
 # what depends on timing is coarsened ("blinks at 255", not edge counts).
+# Usage: observe.sh FILE_OBSERVER (file_observer.cpp, built static).
+OBSERVE=$1
 L=/sys/class/leds
-KERNEL_TRIGGERS=' none timer heartbeat oneshot default-on pattern '
-TRIGGER_FILES='delay_on delay_off invert shot pattern repeat'
+KERNEL_TRIGGERS=' none timer heartbeat oneshot default-on pattern transient '
+TRIGGER_FILES='delay_on delay_off invert shot pattern repeat activate duration state'
 SAMPLES=1500 # at 20 ms or more each: 30 s before giving up on a blink
 count=0
 
@@ -240,3 +242,57 @@ sleep 2
 say "after two runs: $(steady pattern:red)"
 say "none: $(put pattern:red trigger none), files $(files pattern:red), brightness $(get pattern:red brightness)"
 say "a ramp: $(put ramp:red trigger pattern) $(put ramp:red pattern '0 400 255 400'), $(ramps ramp:red)"
+
+# Values beyond 32 bits, narrowed where the kernel narrows them.
+say "wide:red timer: $(put wide:red trigger timer), $(blinks wide:red)"
+say "brightness 4294967296 while blinking: $(put wide:red brightness 4294967296), $(triggers wide:red), delays $(get wide:red delay_on) $(get wide:red delay_off), $(steady wide:red)"
+say "delay_on 4294967496: $(put wide:red delay_on 4294967496) $(put wide:red delay_off 200), reads $(get wide:red delay_on), $(blinks wide:red)"
+say "default-on: $(put wide:red trigger default-on), brightness 4294967296: $(put wide:red brightness 4294967296), reads $(get wide:red brightness), $(triggers wide:red)"
+say "brightness 4294967297: $(put wide:red brightness 4294967297), reads $(get wide:red brightness)"
+say "pattern: $(put wide:red trigger pattern)"
+for bytes in '4294967296 100 0 100' '255 4294967396 0 100' '255 100 0 100\0junk' '255 100 0 100\0'; do
+    say "pattern \"$bytes\": $(put wide:red pattern "$bytes"), reads $(get wide:red pattern)"
+done
+say "none: $(put wide:red trigger none)"
+
+# transient
+say "transient: $(put flash:red trigger transient), files $(files flash:red), activate $(get flash:red activate), duration $(get flash:red duration), state $(get flash:red state)"
+say "transient file modes: $(cd "$L/flash:red" && stat -c '%n %s %a' activate duration state | tr '\n' ' ')"
+say "activate 1 without a duration: $(put flash:red activate 1), activate $(get flash:red activate), brightness $(get flash:red brightness)"
+for bytes in 2 abc 0x1 -1; do
+    say "state \"$bytes\": $(put flash:red state "$bytes"), activate \"$bytes\": $(put flash:red activate "$bytes"), state $(get flash:red state)"
+done
+say "duration +1500, state 1: $(put flash:red duration +1500) $(put flash:red state 1), duration $(get flash:red duration), state $(get flash:red state)"
+say "activate 1: $(put flash:red activate 1), activate $(get flash:red activate), brightness $(get flash:red brightness)"
+say "then: $(leaves flash:red lit; echo "dark at $value"), activate $(get flash:red activate), $(steady flash:red)"
+say "state 0, activate 1: $(put flash:red state 0) $(put flash:red activate 1), brightness $(get flash:red brightness)"
+say "activate 0 cancels: $(put flash:red activate 0), brightness $(get flash:red brightness), activate $(get flash:red activate)"
+say "activate 1 again: $(put flash:red activate 1), $(put flash:red trigger none), brightness $(get flash:red brightness), files $(files flash:red)"
+
+# The files as files: offsets, one descriptor read and written, modes and
+# owners set, what sysfs refuses, entry types, poll.
+say "offsets: $("$OBSERVE" offsets "$L/files:red")"
+say "read and written: $("$OBSERVE" rdwr "$L/files:red")"
+say "refusals: $("$OBSERVE" refusals "$L/files:red")"
+say "chmod g+w: $(outcome chmod g+w "$L/files:red/brightness" "$L/files:red/trigger"), $(stat -c %a "$L/files:red/brightness" "$L/files:red/trigger" | tr '\n' ' ')"
+say "chmod 600 max_brightness: $(outcome chmod 600 "$L/files:red/max_brightness"), $(stat -c %a "$L/files:red/max_brightness"), reads $(get files:red max_brightness)"
+say "chown to the owner: $(outcome chown "$(stat -c %u:%g "$L/files:red/brightness")" "$L/files:red/brightness")"
+say "touch -d 2020-01-02: $(outcome touch -d '2020-01-02 03:04:05' "$L/files:red/brightness"), mtime $(TZ=UTC stat -c %y "$L/files:red/brightness" | cut -c1-19)"
+say "timer files' modes anew: $(put files:red trigger timer) $(outcome chmod 600 "$L/files:red/delay_on") $(put files:red trigger none) $(put files:red trigger timer), $(stat -c %a "$L/files:red/delay_on")"
+say "class entry types: $("$OBSERVE" types "$L")"
+say "LED directory entry types: $("$OBSERVE" types "$L/files:red")"
+say "class order: $("$OBSERVE" names "$L" | grep ':red$' | tr '\n' ' ')"
+say "LED directory order: $(put files:red trigger timer) $("$OBSERVE" names "$L/files:red" | grep -xE 'brightness|max_brightness|trigger|delay_on|delay_off|device|subsystem|power|uevent' | tr '\n' ' ')"
+case $(readlink "$L/files:red") in
+../../devices/*/files:red) into_devices=yes ;;
+*) into_devices=no ;;
+esac
+say "class entry a link into /sys/devices: $into_devices, its device a directory: $([ -d "$L/files:red/device" ] && echo yes || echo no), subsystem $(readlink -f "$L/files:red/subsystem"), power a directory: $([ -d "$L/files:red/power" ] && echo yes || echo no)"
+say "uevent: reads $(get files:red uevent), add $(put files:red uevent add), bogus $(put files:red uevent bogus)"
+say "poll brightness: $("$OBSERVE" poll "$L/files:red/brightness")"
+say "poll trigger: $("$OBSERVE" poll "$L/files:red/trigger")"
+say "power files: $("$OBSERVE" names "$L/files:red/power" | while read -r f; do printf '%s=%s ' "$f" "$(get files:red "power/$f")"; done)"
+say "power modes: $(cd "$L/files:red/power" && stat -c '%n %a' control async autosuspend_delay_ms runtime_status | tr '\n' ' ')"
+say "control on: $(put files:red power/control on), control $(get files:red power/control), usage $(get files:red power/runtime_usage), enabled $(get files:red power/runtime_enabled)"
+say "control bogus: $(put files:red power/control bogus), auto: $(put files:red power/control 'auto\n'), $(get files:red power/control), usage $(get files:red power/runtime_usage)"
+say "async enabled: $(put files:red power/async enabled), $(get files:red power/async), autosuspend_delay_ms 100: $(put files:red power/autosuspend_delay_ms 100)"

@@ -11,13 +11,16 @@
 # within SAMPLED_TOLERANCE_MS, and differ from that of a changed service.
 # Exit 77 (skip) when this machine can serve no simulated board or has no
 # qemu. Usage:
-#   run_differential.sh LEDSIM GUEST_ENTRY WORK_DIR KERNEL_TEST_DIR LEDHOST PLUGIN
+#   run_differential.sh LEDSIM GUEST_ENTRY FILE_OBSERVER WORK_DIR KERNEL_TEST_DIR LEDHOST PLUGIN
 # The kernel comes from the kernel test's cache (KERNEL_TEST_DIR/kernels)
 # unless LED_KERNEL_CACHE says otherwise.
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
-ledsim=$1 guest=$2 work=$3 ledhost=$5 plugin=$6
-export LED_KERNEL_CACHE=${LED_KERNEL_CACHE:-$4/kernels}
+ledsim=$1 guest=$2 observer=$3 work=$4 ledhost=$6 plugin=$7
+export LED_KERNEL_CACHE=${LED_KERNEL_CACHE:-$5/kernels}
+# The kernel triggers of board.ini, in the order the kernel lists them.
+export LED_GUEST_MODULES="ledtrig-timer ledtrig-heartbeat ledtrig-oneshot ledtrig-default-on \
+ledtrig-pattern ledtrig-transient"
 readonly MIN_OBSERVATIONS=40
 # The host service's own latency under emulation (every ledhost call starts
 # a process on an emulated CPU, and each event waits after the last one)
@@ -41,7 +44,7 @@ trap 'rm -rf "$applets"' EXIT
 observe_on_ledsim() { # BOARD OUTPUT
     local status=0
     "$here/../board/on_board.sh" "$ledsim" "$1" "$2.trace" --real-clock \
-        env PATH="$applets" "$busybox" sh "$here/observe.sh" >"$2" || status=$?
+        env PATH="$applets" "$busybox" sh "$here/observe.sh" "$observer" >"$2" || status=$?
     if [ "$status" -ne 0 ]; then
         cat "$2"
         exit "$status"
@@ -55,7 +58,7 @@ status=0
     "$here/capture.sh=/guest/capture.sh" "$ledsim=/guest/ledsim" \
     "$here/sample.sh=/guest/sample.sh" "$demo=/guest/demo.ini" "$ledhost=/guest/ledhost" \
     "$plugin=/guest/libled_lib.so.1" "$example/service.sh=/guest/service.sh" \
-    "$example/events=/guest/events" >"$work/qemu.log" ||
+    "$example/events=/guest/events" "$observer=/guest/file_observer" >"$work/qemu.log" ||
     status=$?
 if [ "$status" -ne 0 ]; then
     cat "$work/qemu.log"

@@ -18,9 +18,9 @@ struct attribute_info {
     unsigned mode;
 };
 constexpr attribute_info ATTRIBUTES[static_cast<size_t>(attribute::MAX)] = {
-    {"brightness", 0644}, {"max_brightness", 0444}, {"trigger", 0644},
-    {"delay_on", 0644},   {"delay_off", 0644},      {"invert", 0644},
-    {"shot", 0200},       {"pattern", 0644},        {"repeat", 0644}};
+    {"brightness", 0644}, {"max_brightness", 0444}, {"trigger", 0644},  {"delay_on", 0644},
+    {"delay_off", 0644},  {"invert", 0644},         {"shot", 0200},     {"pattern", 0644},
+    {"repeat", 0644},     {"activate", 0644},       {"duration", 0644}, {"state", 0644}};
 
 // sysfs hands a store method at most one page; a writer sees a short write.
 constexpr size_t SYSFS_PAGE = 4096;

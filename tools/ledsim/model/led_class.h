@@ -53,6 +53,10 @@ struct trigger_state {
     long pattern_last_repeat = -1;
     bool pattern_indefinite = true;
     unsigned long pattern_elapsed_ms = 0;
+    bool transient_active = false;
+    unsigned long transient_state = 0; // what it shows while active: 0 or LED_FULL
+    unsigned long transient_restore = 0;
+    unsigned long transient_duration_ms = 0;
 };
 
 // One kernel LED ("power:red"): its description and its live state.
@@ -89,6 +93,9 @@ enum class attribute {
     shot,
     pattern,
     repeat,
+    activate,
+    duration,
+    state,
     MAX
 };
 

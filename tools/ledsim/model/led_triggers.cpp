@@ -12,11 +12,10 @@ struct named_trigger {
     const char *name;
     const trigger_ops *ops;
 };
-const named_trigger KERNEL_TRIGGERS[] = {{"timer", &timer_trigger},
-                                         {"heartbeat", &heartbeat_trigger},
-                                         {"oneshot", &oneshot_trigger},
-                                         {"default-on", &default_on_trigger},
-                                         {"pattern", &pattern_trigger}};
+const named_trigger KERNEL_TRIGGERS[] = {
+    {"timer", &timer_trigger},     {"heartbeat", &heartbeat_trigger},
+    {"oneshot", &oneshot_trigger}, {"default-on", &default_on_trigger},
+    {"pattern", &pattern_trigger}, {"transient", &transient_trigger}};
 
 } // namespace
 

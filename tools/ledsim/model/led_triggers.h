@@ -20,7 +20,7 @@ struct trigger_ops {
 };
 
 // The kernel triggers by their names ("timer", "heartbeat", "oneshot",
-// "default-on", "pattern"); every other name a board declares is a device
+// "default-on", "pattern", "transient"); every other name a board declares is a device
 // trigger, which lights the LED when activity is signalled.
 const trigger_ops &trigger_ops_of(const std::string &name);
 
@@ -45,4 +45,5 @@ extern const trigger_ops heartbeat_trigger;
 extern const trigger_ops oneshot_trigger;
 extern const trigger_ops default_on_trigger;
 extern const trigger_ops pattern_trigger;
+extern const trigger_ops transient_trigger;
 extern const trigger_ops device_trigger;

@@ -8,6 +8,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -43,13 +44,56 @@ std::string userns_refused(int error)
     return text;
 }
 
+bool unshare_user_and_mounts()
+{
+    return unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0;
+}
+
+// Enters a new user namespace (and mount namespace in it), and has a
+// helper left behind in the parent namespace map every id into it: only a
+// process with the capabilities there may. `entered` says whether the
+// namespace was made; false when the map was not written (a container may
+// hold fewer ids).
+bool enter_with_all_ids(bool &entered)
+{
+    int go[2];
+    if (pipe2(go, O_CLOEXEC) != 0)
+        return false;
+    const pid_t inside = getpid();
+    const pid_t helper = fork();
+    if (helper == 0) {
+        close(go[1]);
+        char byte;
+        const std::string proc = "/proc/" + std::to_string(inside);
+        const std::string all_ids = "0 0 4294967295";
+        _exit(read(go[0], &byte, 1) == 1 && write_file((proc + "/uid_map").c_str(), all_ids) &&
+                      write_file((proc + "/gid_map").c_str(), all_ids)
+                  ? 0
+                  : 1);
+    }
+    close(go[0]);
+    entered = unshare_user_and_mounts();
+    const bool told = helper > 0 && entered && write(go[1], "", 1) == 1;
+    close(go[1]);
+    int status = 1;
+    if (helper > 0)
+        waitpid(helper, &status, 0);
+    return told && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 } // namespace
 
 bool enter_user_namespace(std::string &problem)
 {
     const uid_t uid = getuid();
     const gid_t gid = getgid();
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+    // Root keeps every id, so that its command may give the board's files
+    // to any group, as a udev rule's chgrp does; anyone else maps only
+    // their own.
+    bool entered = false;
+    if (uid == 0 && enter_with_all_ids(entered))
+        return true;
+    if (!entered && !unshare_user_and_mounts()) {
         problem = userns_refused(errno);
         return false;
     }
@@ -82,10 +126,6 @@ bool enter_private_sys(std::string &problem)
     // All of /sys: the machine's LED files are under /sys/devices too.
     if (mount("tmpfs", "/sys", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "mode=755") != 0) {
         problem = failure("cannot mount a tmpfs over /sys", errno);
-        return false;
-    }
-    if (mkdir("/sys/class", 0755) != 0 || mkdir(LEDS_DIR, 0755) != 0) {
-        problem = failure("cannot create /sys/class/leds", errno);
         return false;
     }
     return true;

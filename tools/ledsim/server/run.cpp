@@ -252,9 +252,9 @@ int run_on_board(const run_options &options)
     s.fs = new_board_fs(s.board);
     if (!s.fs)
         return fail("cannot create the board's file system");
-    if (fuse_mount(s.fs, LEDS_DIR) != 0) {
+    if (fuse_mount(s.fs, SYS_DIR) != 0) {
         fuse_destroy(s.fs);
-        return fail("cannot mount the board at /sys/class/leds");
+        return fail("cannot mount the board at /sys");
     }
     {
         const std::lock_guard<std::mutex> hold(s.board.lock);

@@ -4,6 +4,8 @@
 
 #include "model/led_class.h"
 #include "server/board_clock.h"
+#include "server/device_core_files.h"
+#include "server/node_metadata.h"
 #include "timeline/recording.h"
 #include "timeline/trace_writer.h"
 
@@ -27,6 +29,18 @@ struct open_file {
     // in a sysfs attribute (a seq_file), so that a reader taking a byte at a
     // time sees one value, not the start of one and the end of the next.
     std::string shown;
+    std::string core_file; // a file of the driver core's ("uevent"), not `file`
+    off_t read_end = 0;    // where the last read ended
+    // Whether a read reached the attribute: until one does, poll reports
+    // an event, as kernfs does.
+    bool read_yet = false;
+};
+
+// A directory the command holds open: one of an LED that went lists only
+// its dot entries, as a kernfs directory removed does.
+struct open_directory {
+    std::string path;
+    unsigned generation; // of its LED, if it belongs to one
 };
 
 // A board as served: its LEDs, its time and the record of what was written
@@ -44,5 +58,10 @@ struct served_board {
     std::condition_variable timers_changed;
     // The open files by their FUSE handles (also under `lock`).
     std::map<uint64_t, open_file> open_files;
+    std::map<uint64_t, open_directory> open_directories;
     uint64_t last_handle = 0;
+    // What the driver core's files were told, by LED.
+    std::map<size_t, device_core_state> device_core;
+    // What setattr changed, by path below /sys.
+    std::map<std::string, node_metadata> metadata;
 };
