@@ -63,11 +63,7 @@ int main()
     int passed = 0;
     int failed = 0;
     {
-        std::vector<uleds_board::led_request> requests = requests_of(leds_of("/guest/board.ini"));
-        // Two LEDs that observe.sh leaves alone, for capture.sh to set.
-        requests.push_back({"captured:red", 50});
-        requests.push_back({"captured:green", 50});
-        uleds_board board(requests);
+        uleds_board board(requests_of(leds_of("/guest/board.ini")));
         (run("/bin/sh /guest/capture.sh") ? passed : failed)++;
         std::printf("--- observations begin\n");
         std::fflush(stdout);
