@@ -6,7 +6,8 @@
 # with its colours: the lamps of known LEDs before and after the command
 # changes them, the board laid out again for a narrower terminal, and the
 # terminal given back when the command ends, on Ctrl-C and on SIGTERM; then
-# the plain lines without a terminal and with NO_COLOR. Exits 77 (skipped)
+# the plain lines without a terminal and with NO_COLOR, a line for each of
+# five short flashes. Exits 77 (skipped)
 # without tmux, FUSE or user namespaces.
 set -euo pipefail
 ledsim=$1 board=$2
@@ -135,5 +136,11 @@ expected_change='#ff0000 mute              1'
 [ "$(printf '%s\n' "$plain" | wc -l)" -eq 16 ] ||
     fail "without a terminal, not 15 lamps and one change: $plain"
 
+# Flashes far shorter than a frame: each is a line of its own.
+plain=$("$ledsim" run --view "$board" -- sh -c "echo network_green > $leds/network:green/trigger
+    for i in 1 2 3 4 5; do '$ledsim' activity network_green 5; sleep 0.05; done" | cat)
+flashes=$(printf '%s\n' "$plain" | grep -c '^#00ff00 network  *0 255   0 network_green$' || true)
+[ "$flashes" -eq 5 ] || fail "five 5 ms flashes gave $flashes lit lines in the plain view: $plain"
+
 [ "$failures" -eq 0 ] || exit 1
-echo "ok: the view in tmux, restored three ways, and its plain lines"
+echo "ok: the view in tmux, restored three ways, its plain lines and its short flashes"

@@ -5,6 +5,7 @@
 #include "model/led_triggers.h"
 #include "server/trigger_timers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -62,22 +63,19 @@ bool matches(const sim_led &led, const std::string &name)
 
 std::string plug_or_unplug(served_board &board, const std::string &verb, const std::string &name)
 {
-    bool found = false;
-    for (sim_led &led : board.state.leds) {
-        if (!matches(led, name))
-            continue;
-        found = true;
-        if (verb == "unplug" && led.plugged)
-            unplug_led(led);
-        else if (verb == "plug" && !led.plugged)
-            plug_led(led);
-    }
-    if (!found)
+    const auto named = [&name](const sim_led &led) { return matches(led, name); };
+    std::vector<sim_led> &leds = board.state.leds;
+    if (std::none_of(leds.begin(), leds.end(), named))
         return "the board has no LED “" + name + "”";
+    // The request first, then what it made the LEDs show.
     board.writes.event(board.state.now, verb + " " + name);
-    for (const sim_led &led : board.state.leds) {
-        if (matches(led, name))
-            note_shown(board, led, change_cause::board);
+    for (sim_led &led : leds) {
+        if (!named(led))
+            continue;
+        if (verb == "unplug" && led.plugged)
+            unplug_led(board.state, led);
+        else if (verb == "plug" && !led.plugged)
+            plug_led(board.state, led);
     }
     return "ok";
 }

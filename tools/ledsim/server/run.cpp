@@ -70,6 +70,18 @@ bool open_recording(served_board &board, const run_options &options, std::string
     return board.recording->open(options.record_path, problem);
 }
 
+// The trace and the recording follow every change the board shows, from
+// what it shows at the start.
+void trace_what_is_shown(served_board &board)
+{
+    add_change_listener(board.state, [&board](const led_change &c) {
+        board.writes.shows(c.at, *c.led, c.cause);
+        if (board.recording)
+            board.recording->shows(c.at, c.index, c.after.brightness, c.after.trigger,
+                                   c.cause == change_cause::kernel);
+    });
+}
+
 gboolean on_fuse_request(int, GIOCondition, gpointer data)
 {
     auto &s = *static_cast<session *>(data);
@@ -196,11 +208,7 @@ int run_on_board(const run_options &options)
         fuse_destroy(s.fs);
         return fail("cannot mount the board at /sys/class/leds");
     }
-    {
-        const std::lock_guard<std::mutex> hold(s.board.lock);
-        for (const sim_led &led : s.board.state.leds)
-            note_shown(s.board, led, change_cause::board);
-    }
+    trace_what_is_shown(s.board);
     if (options.view)
         s.view = std::make_unique<live_view>(s.board, options.board_path);
     {

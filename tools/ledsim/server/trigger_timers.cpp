@@ -2,19 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "server/trigger_timers.h"
 
-void note_shown(served_board &s, const sim_led &led, change_cause cause)
-{
-    s.writes.shows(s.state.now, led, cause);
-    if (s.recording)
-        s.recording->shows(s.state.now, static_cast<size_t>(&led - s.state.leds.data()),
-                           led.brightness, led.trigger, cause == change_cause::kernel);
-}
-
 void catch_up(served_board &s)
 {
     const usec until = s.clock.now();
-    while (const sim_led *led = run_next_timer(s.state, until))
-        note_shown(s, *led, change_cause::kernel);
+    while (run_next_timer(s.state, until)) {
+    }
 }
 
 trigger_timers::trigger_timers(served_board &s) : served_(s)

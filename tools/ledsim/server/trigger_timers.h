@@ -11,9 +11,6 @@
 // The caller holds the board's lock.
 void catch_up(served_board &s);
 
-// Traces what `led` shows now, if that changed. The caller holds the lock.
-void note_shown(served_board &s, const sim_led &led, change_cause cause);
-
 // Runs the trigger timers on the machine's clock while it lives, in a
 // thread of its own; with a virtual clock it does nothing (time moves only
 // when advanced).

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #pragma once
 
+#include "model/led_changes.h"
 #include "model/led_class.h"
 
 #include <cstdio>
@@ -9,9 +10,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-
-// Who made an LED change what it shows.
-enum class change_cause { board, write, kernel };
 
 // The record of what the board received and showed, one line each,
 // flushed at once so that a command can read it while it runs:
@@ -31,7 +29,7 @@ public:
                int result);
     void event(usec at, const std::string &text);
     // A "shows" line, when the LED shows something other than its last one
-    // said.
+    // said; one caused by a write follows that write's line.
     void shows(usec at, const sim_led &led, change_cause cause);
 
     // A line could not be written (a full disk): the record is incomplete.
@@ -46,4 +44,5 @@ private:
     bool failed_ = false;
     std::string path_;
     std::map<std::string, std::pair<unsigned long, std::string>> shown_;
+    std::string shown_by_write_; // until the write's own line
 };

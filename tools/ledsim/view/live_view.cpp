@@ -19,12 +19,9 @@ constexpr int GAP = 3;
 // Rows the command's output keeps at least, below the board.
 constexpr int COMMAND_ROWS = 4;
 
-// What the view needs of one kernel LED, copied under the board's lock.
-struct led_now {
-    level value;
-    std::string trigger;
-    bool plugged = true;
-};
+// Changes the view holds at most: past them (a board changing faster than
+// anyone could read) the oldest are dropped.
+constexpr size_t MOST_PENDING_CHANGES = 1 << 16;
 
 std::string csi(int first, int second, char final_byte)
 {
@@ -76,6 +73,24 @@ live_view::live_view(served_board &board, const std::string &title) : board_(boa
     for (const sim_led &led : board.state.leds)
         names.push_back(led.name);
     lamps_ = lamps_of(names);
+    lamp_of_led_.resize(names.size());
+    for (size_t l = 0; l < lamps_.size(); ++l) {
+        for (int led : lamps_[l].led) {
+            if (led >= 0)
+                lamp_of_led_[static_cast<size_t>(led)] = l;
+        }
+    }
+    for (const sim_led &led : board.state.leds)
+        maxima_.push_back(led.max_brightness);
+    shown_.resize(names.size());
+    {
+        const std::lock_guard<std::mutex> guard(board.lock);
+        add_change_listener(board.state, [this](const led_change &c) {
+            if (pending_.size() == MOST_PENDING_CHANGES)
+                pending_.pop_front();
+            pending_.emplace_back(c.index, c.after);
+        });
+    }
     for (const lamp &l : lamps_) {
         for (size_t c = 0; c < (l.single ? 1 : CHANNEL_MAX); ++c) {
             if (l.led[c] >= 0)
@@ -94,54 +109,78 @@ live_view::live_view(served_board &board, const std::string &title) : board_(boa
         isatty(STDOUT_FILENO) && !(no_color && *no_color) && term && strcmp(term, "dumb") != 0;
 }
 
+std::string live_view::cell(size_t lamp_index, bool coloured) const
+{
+    const lamp &l = lamps_[lamp_index];
+    // A column for each channel, blank where the lamp has none.
+    std::string values;
+    bool plugged = false;
+    std::vector<level> levels(shown_.size());
+    std::vector<std::string> triggers(shown_.size());
+    for (size_t c = 0; c < CHANNEL_MAX; ++c) {
+        std::string value;
+        if (l.led[c] >= 0) {
+            const auto i = static_cast<size_t>(l.led[c]);
+            const led_shown &led = shown_[i];
+            plugged = plugged || led.plugged;
+            levels[i] = {led.plugged ? led.brightness : 0, maxima_[i]};
+            triggers[i] = led.plugged ? led.trigger : "";
+            if (!l.single || c == 0)
+                value = led.plugged ? std::to_string(led.brightness) : "-";
+        }
+        values += (c ? " " : "") + right_aligned(value, channel_width_[c]);
+    }
+    const rgb colour = lamp_colour(l, levels);
+    std::string lamp_text;
+    if (!coloured)
+        lamp_text = plugged ? hex(colour) : "-------";
+    else if (plugged)
+        lamp_text = "\033[38;2;" + std::to_string(colour.red) + ";" + std::to_string(colour.green) +
+                    ";" + std::to_string(colour.blue) + "m██\033[0m";
+    else
+        lamp_text = "  ";
+    const std::string about = plugged ? lamp_triggers(l, triggers) : "unplugged";
+    return lamp_text + " " + padded(l.name, name_width_) + " " + values + " " +
+           padded(about, TRIGGERS_WIDTH);
+}
+
 std::vector<std::string> live_view::cells(bool coloured) const
 {
-    std::vector<led_now> now;
-    {
-        std::lock_guard<std::mutex> guard(board_.lock);
-        for (const sim_led &led : board_.state.leds)
-            now.push_back({{led.brightness, led.max_brightness}, led.trigger, led.plugged});
-    }
-    std::vector<level> levels;
-    std::vector<std::string> triggers;
-    for (const led_now &led : now) {
-        levels.push_back(led.plugged ? led.value : level{0, led.value.max});
-        triggers.push_back(led.plugged ? led.trigger : "");
-    }
-    // A column for each channel, blank where the lamp has none.
-    std::vector<std::string> values(lamps_.size());
-    for (size_t i = 0; i < lamps_.size(); ++i) {
-        const lamp &l = lamps_[i];
-        for (size_t c = 0; c < CHANNEL_MAX; ++c) {
-            std::string value;
-            if (l.led[c] >= 0 && (!l.single || c == 0)) {
-                const led_now &led = now[static_cast<size_t>(l.led[c])];
-                value = led.plugged ? std::to_string(led.value.brightness) : "-";
-            }
-            values[i] += (c ? " " : "") + right_aligned(value, channel_width_[c]);
-        }
-    }
     std::vector<std::string> text;
-    for (size_t i = 0; i < lamps_.size(); ++i) {
-        const lamp &l = lamps_[i];
-        bool plugged = false;
-        for (int led : l.led)
-            plugged = plugged || (led >= 0 && now[static_cast<size_t>(led)].plugged);
-        const rgb colour = lamp_colour(l, levels);
-        std::string lamp_text;
-        if (!coloured)
-            lamp_text = plugged ? hex(colour) : "-------";
-        else if (plugged)
-            lamp_text = "\033[38;2;" + std::to_string(colour.red) + ";" +
-                        std::to_string(colour.green) + ";" + std::to_string(colour.blue) +
-                        "m██\033[0m";
-        else
-            lamp_text = "  ";
-        const std::string about = plugged ? lamp_triggers(l, triggers) : "unplugged";
-        text.push_back(lamp_text + " " + padded(l.name, name_width_) + " " + values[i] + " " +
-                       padded(about, TRIGGERS_WIDTH));
-    }
+    for (size_t i = 0; i < lamps_.size(); ++i)
+        text.push_back(cell(i, coloured));
     return text;
+}
+
+std::string live_view::take_changes()
+{
+    std::deque<std::pair<size_t, led_shown>> changes;
+    {
+        const std::lock_guard<std::mutex> guard(board_.lock);
+        changes.swap(pending_);
+    }
+    std::string lines;
+    std::vector<bool> taken(shown_.size(), false);
+    while (!changes.empty()) {
+        const auto &[led, shown] = changes.front();
+        if (terminal_ && taken[led])
+            break;
+        taken[led] = true;
+        shown_[led] = shown;
+        if (!terminal_) {
+            const size_t l = lamp_of_led_[led];
+            std::string now = cell(l, false);
+            if (now != drawn_[l])
+                lines += trimmed(now) + "\n";
+            drawn_[l] = std::move(now);
+        }
+        changes.pop_front();
+    }
+    if (!changes.empty()) {
+        const std::lock_guard<std::mutex> guard(board_.lock);
+        pending_.insert(pending_.begin(), changes.begin(), changes.end());
+    }
+    return lines;
 }
 
 void live_view::emit(const std::string &bytes) const
@@ -199,6 +238,13 @@ void live_view::start()
 {
     started_ = true;
     if (!terminal_) {
+        {
+            // What the board shows at the start, each lamp once.
+            const std::lock_guard<std::mutex> guard(board_.lock);
+            for (const auto &[led, shown] : pending_)
+                shown_[led] = shown;
+            pending_.clear();
+        }
         drawn_ = cells(false);
         for (const std::string &line : drawn_)
             emit(trimmed(line) + "\n");
@@ -217,14 +263,19 @@ void live_view::refresh()
 {
     if (!started_)
         return;
+    if (!terminal_) {
+        const std::string lines = take_changes();
+        if (!lines.empty())
+            emit(lines);
+        return;
+    }
+    take_changes();
     const std::vector<std::string> now = cells(terminal_);
     std::string frame;
     for (size_t i = 0; i < now.size(); ++i) {
         if (now[i] == drawn_[i])
             continue;
-        if (!terminal_) {
-            frame += trimmed(now[i]) + "\n";
-        } else if (static_cast<int>(i) < layout_.shown) {
+        if (static_cast<int>(i) < layout_.shown) {
             const int row = 2 + static_cast<int>(i) / layout_.per_row;
             const int column = 1 + static_cast<int>(i) % layout_.per_row * (cell_width_ + GAP);
             frame += move_to(row, column) + now[i];
@@ -233,7 +284,7 @@ void live_view::refresh()
     }
     if (frame.empty())
         return;
-    emit(terminal_ ? "\0337" + frame + "\0338" : frame);
+    emit("\0337" + frame + "\0338");
 }
 
 void live_view::resize()

@@ -3,8 +3,11 @@
 #pragma once
 
 #include "common/lamp.h"
+#include "model/led_changes.h"
 
+#include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct served_board;
@@ -13,14 +16,17 @@ struct served_board;
 // the colour it shows now (24-bit), its channels' values and triggers.
 // On a terminal it keeps the top rows and lets the command's output scroll
 // below them; without one, or with NO_COLOR set, it prints a line for each
-// lamp at the start and again whenever that lamp changes.
+// lamp at the start and again whenever that lamp changes. It follows the
+// board's changes as they happen: a plain view prints each one, a terminal
+// shows each for a frame at least, however short.
 class live_view {
 public:
     live_view(served_board &board, const std::string &title);
 
     // Takes the terminal's top rows and draws every lamp.
     void start();
-    // Redraws what changed since the last call.
+    // Redraws what changed since the last call. The caller does not hold
+    // the board's lock.
     void refresh();
     // The terminal changed its size: lays the board out anew.
     void resize();
@@ -33,8 +39,14 @@ private:
         int per_row = 1, lamp_rows = 0, shown = 0;
     };
 
-    // Each lamp's text as drawn, with its colour or as "#rrggbb".
+    // A lamp's text as drawn, with its colour or as "#rrggbb".
+    std::string cell(size_t lamp_index, bool coloured) const;
     std::vector<std::string> cells(bool coloured) const;
+    // Takes the changes since the last frame into `shown_`: all of them
+    // for a plain view, which prints a line for each that changed a lamp;
+    // on a terminal, up to the second change of one LED, which waits for
+    // the next frame.
+    std::string take_changes();
     void lay_out();
     std::string draw_all();
     void emit(const std::string &bytes) const;
@@ -42,6 +54,11 @@ private:
     served_board &board_;
     std::string title_;
     std::vector<lamp> lamps_;
+    std::vector<size_t> lamp_of_led_;
+    std::vector<unsigned long> maxima_;
+    std::vector<led_shown> shown_; // each kernel LED as the view has taken it
+    // The board's changes not yet taken, in order (under the board's lock).
+    std::deque<std::pair<size_t, led_shown>> pending_;
     size_t name_width_ = 0;
     size_t channel_width_[CHANNEL_MAX] = {};
     size_t values_width_ = 0;
