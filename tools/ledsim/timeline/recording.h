@@ -42,9 +42,6 @@ struct recording {
     long long end_ms = 0;
 };
 
-// "#rrggbb", as a recording writes a colour.
-std::string colour_hex(uint32_t colour);
-
 // Whether the file begins as a recording does (of any version).
 bool is_recording(const char *path);
 

@@ -52,13 +52,6 @@ std::string trimmed(std::string text)
     return text;
 }
 
-std::string hex(const rgb &c)
-{
-    char text[8];
-    snprintf(text, sizeof text, "#%02x%02x%02x", c.red, c.green, c.blue);
-    return text;
-}
-
 // The digits of a channel's values: as many as its maximum has.
 size_t value_width(unsigned long max)
 {
@@ -133,7 +126,7 @@ std::string live_view::cell(size_t lamp_index, bool coloured) const
     const rgb colour = lamp_colour(l, levels);
     std::string lamp_text;
     if (!coloured)
-        lamp_text = plugged ? hex(colour) : "-------";
+        lamp_text = plugged ? colour_hex(colour_value(colour)) : "-------";
     else if (plugged)
         lamp_text = "\033[38;2;" + std::to_string(colour.red) + ";" + std::to_string(colour.green) +
                     ";" + std::to_string(colour.blue) + "m██\033[0m";
