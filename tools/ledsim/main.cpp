@@ -205,41 +205,67 @@ int diff_command(int argc, char **argv)
     return report.empty() ? 0 : 1;
 }
 
+// A request to the board: the verb and its words, as the board reads them.
+int control_verb(int argc, char **argv)
+{
+    std::string request = argv[0];
+    for (int i = 1; i < argc; ++i)
+        request += std::string(" ") + argv[i];
+    if (strcmp(argv[0], "activity") == 0 && argc == 2)
+        request += std::string(" ") + DEFAULT_ACTIVITY_MS;
+    return control_request(request);
+}
+
+// Each verb with the number of arguments it takes after it; `dispatch`
+// gets the verb and its arguments.
+struct verb {
+    const char *name;
+    int min_args, max_args;
+    int (*dispatch)(int argc, char **argv);
+};
+constexpr int ANY = 1 << 30;
+const verb VERBS[] = {
+    {"run", 0, ANY, [](int argc, char **argv) { return run_command(argc - 1, argv + 1); }},
+    {"plot", 0, ANY, [](int argc, char **argv) { return plot_command(argc - 1, argv + 1); }},
+    {"diff", 0, ANY, [](int argc, char **argv) { return diff_command(argc - 1, argv + 1); }},
+    {"check", 1, 1, [](int, char **argv) { return check_command(argv[1]); }},
+    {"plug", 1, 1, control_verb},
+    {"unplug", 1, 1, control_verb},
+    {"activity", 1, 2, control_verb},
+    {"advance", 1, 1, control_verb},
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc < 2)
         return usage_error();
-    const char *verb = argv[1];
-    if (strcmp(verb, "run") == 0)
-        return run_command(argc - 2, argv + 2);
-    if (strcmp(verb, "diff") == 0)
-        return diff_command(argc - 2, argv + 2);
-    if (strcmp(verb, "plot") == 0)
-        return plot_command(argc - 2, argv + 2);
-    if (strcmp(verb, "check") == 0 && argc == 3)
-        return check_command(argv[2]);
-    if ((strcmp(verb, "plug") == 0 || strcmp(verb, "unplug") == 0 ||
-         strcmp(verb, "advance") == 0) &&
-        argc == 3)
-        return control_request(std::string(verb) + " " + argv[2]);
-    if (strcmp(verb, "activity") == 0 && (argc == 3 || argc == 4))
-        return control_request(std::string(verb) + " " + argv[2] + " " +
-                               (argc == 4 ? argv[3] : DEFAULT_ACTIVITY_MS));
-    if (strcmp(verb, "--help") == 0 || strcmp(verb, "-h") == 0) {
+    const char *name = argv[1];
+    if (strcmp(name, "--help") == 0 || strcmp(name, "-h") == 0) {
         fputs(USAGE, stdout);
         return 0;
     }
-    if (strcmp(verb, "--version") == 0 || strcmp(verb, "-V") == 0) {
+    if (strcmp(name, "--version") == 0 || strcmp(name, "-V") == 0) {
         puts("ledsim " LED_VERSION);
         return 0;
     }
-    if (verb[0] == '-')
-        return usage_error("unknown option", verb);
-    for (const char *known : {"check", "plug", "unplug"}) {
-        if (strcmp(verb, known) == 0)
-            return usage_error("wrong number of arguments for", verb);
+    if (name[0] == '-')
+        return usage_error("unknown option", name);
+    for (const verb &v : VERBS) {
+        if (strcmp(name, v.name) != 0)
+            continue;
+        const int args = argc - 2;
+        if (args < v.min_args || args > v.max_args) {
+            const std::string wanted =
+                v.min_args == v.max_args
+                    ? std::to_string(v.min_args)
+                    : std::to_string(v.min_args) + " or " + std::to_string(v.max_args);
+            fprintf(stderr, "ledsim: %s takes %s argument%s, not %d\n", v.name, wanted.c_str(),
+                    v.max_args == 1 ? "" : "s", args);
+            return usage_error();
+        }
+        return v.dispatch(args + 1, argv + 1);
     }
-    return usage_error("unknown command", verb);
+    return usage_error("unknown command", name);
 }
