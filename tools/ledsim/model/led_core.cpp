@@ -42,6 +42,8 @@ void blink_setup(sim_led &led, unsigned long &delay_on, unsigned long &delay_off
 usec ticks_after(usec now, unsigned long ms)
 {
     unsigned long long ticks = (static_cast<unsigned long long>(ms) + 3) / 4;
+    if (ticks == 0)
+        ticks = 1;
     if (ticks > LONGEST_WAIT_TICKS)
         ticks = LONGEST_WAIT_TICKS;
     return now + static_cast<usec>(ticks) * JIFFY;

@@ -43,6 +43,7 @@ struct session {
     struct fuse_buf request = {};
     GMainLoop *loop = nullptr;
     guint fuse_watch = 0;
+    guint advance_source = 0;
     pid_t child = -1;
     int child_alive_fd = -1;
     int status = SETUP_FAILED;
@@ -99,10 +100,28 @@ gboolean on_fuse_request(int, GIOCondition, gpointer data)
     return G_SOURCE_CONTINUE;
 }
 
+gboolean on_advance(gpointer data)
+{
+    auto &s = *static_cast<session *>(data);
+    if (s.control.carry_on_advance(s.board))
+        return G_SOURCE_CONTINUE;
+    s.advance_source = 0;
+    return G_SOURCE_REMOVE;
+}
+
 gboolean on_control_request(int, GIOCondition, gpointer data)
 {
     auto &s = *static_cast<session *>(data);
     s.control.serve(s.board);
+    bool advancing;
+    {
+        const std::lock_guard<std::mutex> hold(s.board.lock);
+        advancing = s.board.advancing_to.has_value();
+    }
+    // Below the file system's and the signals' priority: they are answered
+    // while an advance goes on.
+    if (advancing && !s.advance_source)
+        s.advance_source = g_idle_add(on_advance, &s);
     return G_SOURCE_CONTINUE;
 }
 
@@ -173,6 +192,8 @@ void serve_until_command_ends(session &s, char **command)
         s.view->stop();
     if (s.fuse_watch)
         g_source_remove(s.fuse_watch);
+    if (s.advance_source)
+        g_source_remove(s.advance_source);
     g_main_loop_unref(s.loop);
     if (s.child_alive_fd >= 0)
         close(s.child_alive_fd);
