@@ -7,7 +7,7 @@
 #include "server/run.h"
 #include "timeline/recording.h"
 #include "timeline/recording_diff.h"
-#include "view/plot.h"
+#include "view/plot_program.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -137,10 +137,10 @@ int plot_command(int argc, char **argv)
     if (!picture || paths.empty() || paths.size() > 2)
         return usage_error();
     if (is_recording(paths[0]))
-        return plot_recordings(paths, picture);
+        return exec_plot_program("recordings", picture, paths);
     if (paths.size() > 1)
         return usage_error("two files to plot are recordings, not traces:", paths[0]);
-    return plot_trace(paths[0], picture);
+    return exec_plot_program("trace", picture, paths);
 }
 
 // Recordings of different boards cannot be compared LED by LED.
