@@ -108,22 +108,25 @@ std::string live_view::cell(size_t lamp_index, bool coloured) const
     // A column for each channel, blank where the lamp has none.
     std::string values;
     bool plugged = false;
-    std::vector<level> levels(shown_.size());
-    std::vector<std::string> triggers(shown_.size());
+    // The lamp's channels alone, so that a cell costs the same on any board.
+    lamp channels = l;
+    std::vector<level> levels(CHANNEL_MAX);
+    std::vector<std::string> triggers(CHANNEL_MAX);
     for (size_t c = 0; c < CHANNEL_MAX; ++c) {
         std::string value;
         if (l.led[c] >= 0) {
             const auto i = static_cast<size_t>(l.led[c]);
             const led_shown &led = shown_[i];
+            channels.led[c] = static_cast<int>(c);
             plugged = plugged || led.plugged;
-            levels[i] = {led.plugged ? led.brightness : 0, maxima_[i]};
-            triggers[i] = led.plugged ? led.trigger : "";
+            levels[c] = {led.plugged ? led.brightness : 0, maxima_[i]};
+            triggers[c] = led.plugged ? led.trigger : "";
             if (!l.single || c == 0)
                 value = led.plugged ? std::to_string(led.brightness) : "-";
         }
         values += (c ? " " : "") + right_aligned(value, channel_width_[c]);
     }
-    const rgb colour = lamp_colour(l, levels);
+    const rgb colour = lamp_colour(channels, levels);
     std::string lamp_text;
     if (!coloured)
         lamp_text = plugged ? colour_hex(colour_value(colour)) : "-------";
@@ -132,7 +135,7 @@ std::string live_view::cell(size_t lamp_index, bool coloured) const
                     ";" + std::to_string(colour.blue) + "m██\033[0m";
     else
         lamp_text = "  ";
-    const std::string about = plugged ? lamp_triggers(l, triggers) : "unplugged";
+    const std::string about = plugged ? lamp_triggers(channels, triggers) : "unplugged";
     return lamp_text + " " + padded(l.name, name_width_) + " " + values + " " +
            padded(about, TRIGGERS_WIDTH);
 }
