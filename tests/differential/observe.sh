@@ -240,3 +240,6 @@ sleep 2
 say "after two runs: $(steady pattern:red)"
 say "none: $(put pattern:red trigger none), files $(files pattern:red), brightness $(get pattern:red brightness)"
 say "a ramp: $(put ramp:red trigger pattern) $(put ramp:red pattern '0 400 255 400'), $(ramps ramp:red)"
+# Steps of no duration: each timer is due at once and runs on the next tick.
+say "zero durations: $(put zero:red trigger pattern) $(put zero:red pattern '255 0 255 0\n'), $(sleep 0.1; steady zero:red)"
+say "zero durations dark: $(put zero:red pattern '0 0 0 0\n'), $(sleep 0.1; steady zero:red)"
