@@ -104,18 +104,22 @@ void queue_timers(board &b, size_t i)
     queue_timer(b, i, led.trigger_data.timer, led.queued_trigger, true);
 }
 
-// Timers set and set again leave stale entries behind: past a few per LED
-// the queue starts afresh, so that its size stays in proportion to the board.
-void requeue_if_stale(board &b)
+void requeue_all(board &b)
 {
-    if (b.timers.size() <= 4 * b.leds.size() + 64)
-        return;
     b.timers = {};
     for (size_t i = 0; i < b.leds.size(); ++i) {
         b.leds[i].queued_blink.reset();
         b.leds[i].queued_trigger.reset();
         queue_timers(b, i);
     }
+}
+
+// Timers set and set again leave stale entries behind: past a few per LED
+// the queue starts afresh, so that its size stays in proportion to the board.
+void requeue_if_stale(board &b)
+{
+    if (b.timers.size() > 4 * b.leds.size() + 64)
+        requeue_all(b);
 }
 
 // The LEDs by name and their timers in the queue, once for a board as loaded.
@@ -125,12 +129,11 @@ void index_board(board &b)
         return;
     b.indexed_leds = b.leds.size();
     b.by_name.clear();
-    b.timers = {};
     for (size_t i = 0; i < b.leds.size(); ++i) {
         b.by_name.emplace(b.leds[i].name, i);
         b.leds[i].reported = shown_now(b.leds[i]);
-        queue_timers(b, i);
     }
+    requeue_all(b);
 }
 
 // After every change the model makes to an LED: its timers are queued and
