@@ -7,7 +7,7 @@
 # changes them, the board laid out again for a narrower terminal, and the
 # terminal given back when the command ends, on Ctrl-C and on SIGTERM; then
 # the plain lines without a terminal and with NO_COLOR, a line for each of
-# five short flashes. Exits 77 (skipped)
+# five short flashes, and a short flash drawn on a terminal. Exits 77 (skipped)
 # without tmux, FUSE or user namespaces.
 set -euo pipefail
 ledsim=$1 board=$2
@@ -141,6 +141,15 @@ plain=$("$ledsim" run --view "$board" -- sh -c "echo network_green > $leds/netwo
     for i in 1 2 3 4 5; do '$ledsim' activity network_green 5; sleep 0.05; done" | cat)
 flashes=$(printf '%s\n' "$plain" | grep -c '^#00ff00 network  *0 255   0 network_green$' || true)
 [ "$flashes" -eq 5 ] || fail "five 5 ms flashes gave $flashes lit lines in the plain view: $plain"
+# On a terminal (script(1) keeps what was drawn): a flash shorter than a
+# frame is drawn, for a frame.
+if command -v script >/dev/null; then
+    TERM=xterm script -q -c "'$ledsim' run --view '$board' -- sh -c 'echo network_green > \
+        $leds/network:green/trigger; sleep 0.1; \"$ledsim\" activity network_green 5; sleep 0.2'" \
+        "$work/typescript" >/dev/null
+    grep -aEq "$(lamp network 0 255 0)" "$work/typescript" ||
+        fail "a 5 ms flash was never drawn on the terminal"
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "ok: the view in tmux, restored three ways, its plain lines and its short flashes"

@@ -159,7 +159,10 @@ std::string live_view::take_changes()
     std::vector<bool> taken(shown_.size(), false);
     while (!changes.empty()) {
         const auto &[led, shown] = changes.front();
-        if (terminal_ && taken[led])
+        // A second change of an LED waits for the next frame, unless more
+        // wait than a frame could show: then the board changes faster
+        // than frames come, and the view keeps up with the latest.
+        if (terminal_ && taken[led] && changes.size() <= shown_.size())
             break;
         taken[led] = true;
         shown_[led] = shown;

@@ -45,7 +45,7 @@ private:
     // Takes the changes since the last frame into `shown_`: all of them
     // for a plain view, which prints a line for each that changed a lamp;
     // on a terminal, up to the second change of one LED, which waits for
-    // the next frame.
+    // the next frame (while fewer wait than the board has LEDs).
     std::string take_changes();
     void lay_out();
     std::string draw_all();
