@@ -28,12 +28,6 @@
 
 namespace {
 
-// A pattern with a step of no duration re-arms its timer at the same
-// instant for ever (a known fault of the model, being fixed apart): until
-// that is fixed, writes that would store one are left out. Set to false
-// once a timer due now runs on the next tick.
-constexpr bool LEAVE_OUT_ZERO_DURATION_PATTERNS = true;
-
 constexpr unsigned long LONGEST_ADVANCE_MS = 10000;
 // Board time one input may run, so that an input stays quick.
 constexpr usec LONGEST_RUN = 120 * 1000 * 1000;
@@ -173,31 +167,6 @@ std::string unescaped(std::string_view text)
     return bytes;
 }
 
-bool has_zero_duration(const board &b, const sim_led &led)
-{
-    std::string text;
-    read_attribute(b, led, attribute::pattern, text);
-    std::istringstream steps(text);
-    unsigned long brightness;
-    unsigned long ms;
-    while (steps >> brightness >> ms) {
-        if (ms == 0)
-            return true;
-    }
-    return false;
-}
-
-// Whether the write is one the fuzzer leaves out for now (see the switch).
-bool left_out(const board &b, size_t index, attribute a, const std::string &bytes)
-{
-    if (!LEAVE_OUT_ZERO_DURATION_PATTERNS || a != attribute::pattern ||
-        !has_attribute(b.leds[index], a))
-        return false;
-    board trial = b;
-    write_attribute(trial, trial.leds[index], a, bytes);
-    return has_zero_duration(trial, trial.leds[index]);
-}
-
 bool attribute_named(std::string_view name, attribute &a)
 {
     for (size_t i = 0; i < static_cast<size_t>(attribute::MAX); ++i) {
@@ -244,16 +213,14 @@ void run_step(board &b, std::string_view line, usec &run_left)
     attribute a;
     if (verb == "write" && led.plugged && attribute_named(next_word(line, at), a)) {
         const std::string bytes = unescaped(line.substr(at));
-        if (left_out(b, index, a, bytes))
-            return;
         const int result = write_attribute(b, led, a, bytes);
         if (result > static_cast<int>(bytes.size()) || result < -4095)
             fail("a write of " + std::to_string(bytes.size()) + " bytes gave " +
                  std::to_string(result));
     } else if (verb == "unplug" && led.plugged) {
-        unplug_led(led);
+        unplug_led(b, led);
     } else if (verb == "plug" && !led.plugged) {
-        plug_led(led);
+        plug_led(b, led);
     }
 }
 

@@ -3,13 +3,16 @@
 # SPDX-FileCopyrightText: 2026 The led_lib authors
 # Builds the benchmarks and runs them in paired rounds: the table of the
 # plug-in's operations against bare positioned writes to the same held
-# descriptors, then the cost table of LED writes on the real kernel in a
-# qemu guest.
+# descriptors, the simulated board's writes against a minimal FUSE file
+# system and the edges it keeps up with by board size (BENCH_BOARD=0 leaves
+# it out; it needs FUSE, see docs/simulated-board.md), then the cost table
+# of LED writes on the real kernel in a qemu guest.
 #   BENCH_ROUNDS         rounds (default 100)
 #   BENCH_BATCH_US       microseconds each variant's batch lasts (default 10000);
 #                        0 runs every batch once
 #   BENCH_KERNEL_ROUNDS  rounds in the guest (default 40; 0 leaves the guest out)
 #   BENCH_KERNEL_BATCH_US  the same for the guest (default 50000)
+#   BENCH_BOARD          0 leaves the simulated board's benchmark out (default 1)
 #   BENCH_BUILD_DIR      build directory (default build-bench)
 # The rounds of the run are kept in BUILD_DIR/bench-rounds.csv;
 # `BUILD_DIR/bench/led_bench --table=FILE` prints the table of such a file.
@@ -21,12 +24,22 @@ batch_us=${BENCH_BATCH_US:-10000}
 kernel_rounds=${BENCH_KERNEL_ROUNDS:-40}
 kernel_batch_us=${BENCH_KERNEL_BATCH_US:-50000}
 build=${BENCH_BUILD_DIR:-build-bench}
+board=${BENCH_BOARD:-1}
+tools=OFF
+[ "$board" -eq 0 ] || tools=ON
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLED_WERROR=ON \
-    -DLED_BUILD_BENCH=ON -DBUILD_TESTING=OFF -DLED_BUILD_TOOLS=OFF >&2
+    -DLED_BUILD_BENCH=ON -DBUILD_TESTING=OFF -DLED_BUILD_TOOLS="$tools" >&2
 cmake --build "$build" --target led_bench kernel_cost_guest >&2
 
 "$build/bench/led_bench" --rounds="$rounds" --batch-us="$batch_us" --raw="$build/bench-rounds.csv"
+
+if [ "$board" -ne 0 ]; then
+    cmake --build "$build" --target board_bench >&2
+    echo
+    "$build/bench/board_bench" --ledsim="$build/tools/ledsim/ledsim" --rounds="$rounds" \
+        --batch-us="$batch_us"
+fi
 
 [ "$kernel_rounds" -gt 0 ] || exit 0
 echo

@@ -317,3 +317,36 @@ TEST(input_files, endless_or_unreadable_ones_are_refused_by_name)
 }
 
 } // namespace
+
+namespace {
+
+// A known verb with too few or too many words says so, naming the verb.
+TEST(verbs, a_wrong_number_of_arguments_is_named_as_such)
+{
+    struct count_case {
+        std::vector<std::string> arguments;
+        const char *message;
+    };
+    const std::vector<count_case> cases = {
+        {{"advance"}, "ledsim: advance takes 1 argument, not 0; try ledsim advance --help\n"},
+        {{"advance", "5", "6"},
+         "ledsim: advance takes 1 argument, not 2; try ledsim advance --help\n"},
+        {{"activity"},
+         "ledsim: activity takes 1 or 2 arguments, not 0; try ledsim activity --help\n"},
+        {{"activity", "network_green", "5", "6"},
+         "ledsim: activity takes 1 or 2 arguments, not 3; try ledsim activity --help\n"},
+        {{"plug"}, "ledsim: plug takes 1 argument, not 0; try ledsim plug --help\n"},
+        {{"unplug", "power", "sd"},
+         "ledsim: unplug takes 1 argument, not 2; try ledsim unplug --help\n"},
+        {{"check"}, "ledsim: check takes 1 argument, not 0; try ledsim check --help\n"},
+        {{"advence", "5"}, "ledsim: unknown verb \"advence\"; try ledsim --help\n"},
+    };
+    for (const count_case &c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        const outcome result = ledsim(c.arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.error.rfind(c.message, 0), 0u) << result.error;
+    }
+}
+
+} // namespace

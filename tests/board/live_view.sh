@@ -9,8 +9,9 @@
 # the command's own screen kept whole below the board (an escape sequence
 # split across writes, a saved cursor, the alternate screen, keys typed);
 # the terminal given back when the command ends, on Ctrl-C and on SIGTERM;
-# then the plain lines without a terminal and with NO_COLOR. Exits 77
-# (skipped) without tmux, FUSE or user namespaces.
+# then the plain lines without a terminal and with NO_COLOR, a line for
+# each of five short flashes, and a short flash drawn on a terminal. Exits
+# 77 (skipped) without tmux, FUSE or user namespaces.
 set -euo pipefail
 ledsim=$1 board=$2
 # The panes get this environment: a developer's NO_COLOR or COLORTERM
@@ -242,5 +243,20 @@ expected_change='#ff0000 mute              1'
 "$ledsim" run --view "$board" -- sh -c '[ -t 1 ] || echo kept' | grep -qx kept ||
     fail "without a terminal, the command does not keep ledsim's standard output"
 
+# Flashes far shorter than a frame: each is a line of its own.
+plain=$("$ledsim" run --view "$board" -- sh -c "echo network_green > $leds/network:green/trigger
+    for i in 1 2 3 4 5; do '$ledsim' activity network_green 5; sleep 0.05; done" | cat)
+flashes=$(printf '%s\n' "$plain" | grep -c '^#00ff00 network  *0 255   0 network_green$' || true)
+[ "$flashes" -eq 5 ] || fail "five 5 ms flashes gave $flashes lit lines in the plain view: $plain"
+# On a terminal (script(1) keeps what was drawn): a flash shorter than a
+# frame is drawn, for a frame.
+if command -v script >/dev/null; then
+    TERM=xterm COLORTERM=truecolor script -q -c "'$ledsim' run --view '$board' -- sh -c 'echo network_green > \
+        $leds/network:green/trigger; sleep 0.1; \"$ledsim\" activity network_green 5; sleep 0.2'" \
+        "$work/typescript" >/dev/null
+    grep -aEq "$(lamp network 0 255 0)" "$work/typescript" ||
+        fail "a 5 ms flash was never drawn on the terminal"
+fi
+
 [ "$failures" -eq 0 ] || exit 1
-echo "ok: the view in tmux with the command's own screen, restored, and its plain lines"
+echo "ok: the view in tmux with the command's own screen, restored, its plain lines and its short flashes"

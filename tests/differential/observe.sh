@@ -296,3 +296,6 @@ say "power modes: $(cd "$L/files:red/power" && stat -c '%n %a' control async aut
 say "control on: $(put files:red power/control on), control $(get files:red power/control), usage $(get files:red power/runtime_usage), enabled $(get files:red power/runtime_enabled)"
 say "control bogus: $(put files:red power/control bogus), auto: $(put files:red power/control 'auto\n'), $(get files:red power/control), usage $(get files:red power/runtime_usage)"
 say "async enabled: $(put files:red power/async enabled), $(get files:red power/async), autosuspend_delay_ms 100: $(put files:red power/autosuspend_delay_ms 100)"
+# Steps of no duration: each timer is due at once and runs on the next tick.
+say "zero durations: $(put zero:red trigger pattern) $(put zero:red pattern '255 0 255 0\n'), $(sleep 0.1; steady zero:red)"
+say "zero durations dark: $(put zero:red pattern '0 0 0 0\n'), $(sleep 0.1; steady zero:red)"

@@ -160,10 +160,10 @@ lines run(const scenario &c)
             EXPECT_TRUE(signal_activity(b, DEVICE_TRIGGER, s.ms));
             break;
         case step::unplug:
-            unplug_led(led);
+            unplug_led(b, led);
             break;
         case step::plug:
-            plug_led(led);
+            plug_led(b, led);
             break;
         }
         note();

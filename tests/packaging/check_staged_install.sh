@@ -24,9 +24,12 @@ for f in usr/lib/libled_lib.so.1.0.0 usr/lib/libled_lib.so.1 usr/lib/libled_lib.
     usr/include/led_plugin.h usr/lib/pkgconfig/led_lib.pc usr/lib/cmake/led_lib/led_lib-config.cmake \
     usr/lib/cmake/led_lib/led_lib-config-version.cmake \
     usr/share/man/man3/led_plugin.3 usr/share/man/man3/plugin_init.3 usr/share/man/man1/ledhost.1 \
-    usr/share/man/man1/ledsim.1; do
+    usr/share/man/man1/ledsim.1 usr/bin/ledsim usr/libexec/ledsim/ledsim-plot; do
     [ -e "$stage/$f" ] || fail "not installed: /$f"
 done
+# "ledsim run" loads no drawing library: the plot is a program of its own.
+! readelf -d "$stage/usr/bin/ledsim" | grep -q 'NEEDED.*libcairo' ||
+    fail "ledsim itself needs cairo: $(readelf -d "$stage/usr/bin/ledsim" | grep NEEDED)"
 readelf -d "$stage/usr/lib/libled_lib.so.1.0.0" | grep -q 'SONAME.*\[libled_lib\.so\.1\]' ||
     fail "SONAME of the library is not libled_lib.so.1"
 

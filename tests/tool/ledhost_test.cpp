@@ -268,7 +268,7 @@ TEST_F(on_board, the_panel_shows_a_known_state_as_text)
               "status          0/255     0/255     0/255     #000000 off     green:timer\n"
               "power           128/255   0/255     -         #800000 red     none\n"
               "network         0/255     0/255     0/255     #000000 off     none\n"
-              "tally           50/100    50/100    50/100    #7f7f7f white   -\n"
+              "tally           50/100    50/100    50/100    #808080 white   -\n"
               "mute            0/1       -         -         #000000 off     none\n"
               "sd              0/?       -         -         #000000 off     none\n"
               "status2         0/255     0/255     0/255     #000000 off     none\n");
@@ -307,7 +307,7 @@ TEST_F(on_board, the_panel_shows_a_known_state_as_json)
         led("status", "#000000", off, channel("0", "255", R"("timer")"), off),
         led("power", "#800000", channel("128", "255", R"("none")"), off, "null"),
         led("network", "#000000", off, off, off),
-        led("tally", "#7f7f7f", half, half, half),
+        led("tally", "#808080", half, half, half),
         led("mute", "#000000", channel("0", "1", R"("none")"), "null", "null"),
         led("sd", "#000000", channel("0", "null", R"("none")"), "null", "null"),
         led("status2", "#000000", off, off, off),
@@ -717,10 +717,9 @@ TEST(command_line, every_verb_has_help_and_bad_words_point_to_it)
         {{LEDSIM, "diff", "a.rec", "--only"},
          "ledsim: wrong number of arguments for \"diff\"; try ledsim diff --help\n"},
         {{LEDSIM, "plot", "-x"}, "ledsim: unknown option \"-x\"; try ledsim plot --help\n"},
-        {{LEDSIM, "check"},
-         "ledsim: wrong number of arguments for \"check\"; try ledsim check --help\n"},
+        {{LEDSIM, "check"}, "ledsim: check takes 1 argument, not 0; try ledsim check --help\n"},
         {{LEDSIM, "activity", "a", "1", "2"},
-         "ledsim: wrong number of arguments for \"activity\"; try ledsim activity --help\n"},
+         "ledsim: activity takes 1 or 2 arguments, not 3; try ledsim activity --help\n"},
         {{LEDSIM, "plug", "--\033[2J"},
          "ledsim: unknown option \"--\\033[2J\"; try ledsim plug --help\n"},
         {{LEDSIM, "blink"}, "ledsim: unknown verb \"blink\"; try ledsim --help\n"},
@@ -737,3 +736,33 @@ TEST(command_line, every_verb_has_help_and_bad_words_point_to_it)
 }
 
 } // namespace
+
+// The panel and a recording of the same board mix one colour: a channel of
+// maximum 100 at the plug-in's 50 (global brightness 128) is 127.5 of 255,
+// which a person reads as 128.
+TEST_F(on_board, the_panel_and_a_recording_agree_on_a_colour_of_maximum_100)
+{
+    const std::string board = file("max100.ini", "[power:red]\nmax_brightness=100\n"
+                                                 "[power:green]\nmax_brightness=100\n"
+                                                 "[power:blue]\nmax_brightness=100\n");
+    const struct {
+        const char *global;
+        const char *colour;
+    } cases[] = {{"128", "#800000"}, {"255", "#ff0000"}, {"3", "#030000"}};
+    for (const auto &c : cases) {
+        const std::string recording = dir + "/power.recording";
+        const outcome result = run_program({LEDSIM, "run", "--virtual-clock", "--record", recording,
+                                            board, "--", LEDHOST, "--json", "brightness", c.global,
+                                            ",", "set", "power", "red", ",", "panel"});
+        ASSERT_EQ(result.status, 0) << c.global << ": " << result.err;
+        EXPECT_TRUE(contains(result.out, std::string(R"("colour":")") + c.colour + "\""))
+            << c.global << ": the panel shows " << result.out;
+        const std::vector<std::string> lines = lines_of(read_file(recording));
+        std::string recorded;
+        for (const std::string &line : lines) {
+            if (line.find(" power colour ") != std::string::npos)
+                recorded = line.substr(line.find(" colour ") + 8, 7);
+        }
+        EXPECT_EQ(recorded, c.colour) << c.global << ": the recording shows " << recorded;
+    }
+}

@@ -2,21 +2,36 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "common/lamp.h"
 
+#include <cstdio>
 #include <unordered_map>
 
 namespace {
 
 constexpr std::string_view CHANNEL_SUFFIX[CHANNEL_MAX] = {":red", ":green", ":blue"};
 
-unsigned char scaled(const level &l)
+} // namespace
+
+unsigned char channel_level(uint64_t brightness, uint64_t max)
 {
-    if (l.max == 0)
+    if (max == 0)
         return 0;
-    const unsigned long b = l.brightness < l.max ? l.brightness : l.max;
-    return static_cast<unsigned char>((b * 255 + l.max / 2) / l.max);
+    const uint64_t b = brightness < max ? brightness : max;
+    // Wide enough that a maximum near 2^64 cannot overflow.
+    __extension__ using wide = unsigned __int128;
+    return static_cast<unsigned char>((static_cast<wide>(b) * 255 + max / 2) / max);
 }
 
-} // namespace
+uint32_t colour_value(const rgb &c)
+{
+    return static_cast<uint32_t>(c.red) << 16 | static_cast<uint32_t>(c.green) << 8 | c.blue;
+}
+
+std::string colour_hex(uint32_t colour)
+{
+    char text[8];
+    snprintf(text, sizeof text, "#%06x", colour & 0xffffffu);
+    return text;
+}
 
 std::vector<lamp> lamps_of(const std::vector<std::string> &led_names)
 {
@@ -58,7 +73,8 @@ rgb lamp_colour(const lamp &l, const std::vector<level> &levels)
     unsigned char value[CHANNEL_MAX] = {};
     for (size_t c = 0; c < CHANNEL_MAX; ++c) {
         if (l.led[c] >= 0)
-            value[c] = scaled(levels[static_cast<size_t>(l.led[c])]);
+            value[c] = channel_level(levels[static_cast<size_t>(l.led[c])].brightness,
+                                     levels[static_cast<size_t>(l.led[c])].max);
     }
     return {value[RED], value[GREEN], value[BLUE]};
 }

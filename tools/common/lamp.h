@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,3 +47,12 @@ struct level {
 // The lamp's colour: each channel scaled from 0..max to 0..255. `levels`
 // is indexed like the names the lamp was made from.
 rgb lamp_colour(const lamp &l, const std::vector<level> &levels);
+
+// A channel's brightness (clamped to max) scaled from 0..max to 0..255,
+// to the nearest step, as a person reads a fraction of full: 128 of 100 is
+// full, 50 of 100 is 128. A maximum of 0 shows dark.
+unsigned char channel_level(uint64_t brightness, uint64_t max);
+
+// 0xRRGGBB, and its text "#rrggbb", as every view and recording gives it.
+uint32_t colour_value(const rgb &c);
+std::string colour_hex(uint32_t colour);

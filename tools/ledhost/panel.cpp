@@ -75,29 +75,18 @@ channel_state read_channel(const std::string &kernel_led)
     return state;
 }
 
-unsigned scaled(const channel_state &channel)
+unsigned char scaled(const channel_state &channel)
 {
-    if (!channel.exists || !channel.brightness || !channel.max_brightness ||
-        *channel.max_brightness == 0)
+    if (!channel.exists || !channel.brightness || !channel.max_brightness)
         return 0;
-    const uint64_t level = std::min(*channel.brightness, *channel.max_brightness);
-    // Two steps, so that a maximum near 2^64 cannot overflow.
-    return static_cast<unsigned>(level / *channel.max_brightness * 255 +
-                                 level % *channel.max_brightness * 255 / *channel.max_brightness);
-}
-
-std::string hex(const rgb &colour)
-{
-    char text[8];
-    g_snprintf(text, sizeof text, "#%02x%02x%02x", colour.red, colour.green, colour.blue);
-    return text;
+    return channel_level(*channel.brightness, *channel.max_brightness);
 }
 
 std::string colour_label(const rgb &colour)
 {
     const unsigned lit =
         (colour.red ? 1u : 0u) | (colour.green ? 2u : 0u) | (colour.blue ? 4u : 0u);
-    return hex(colour) + " " + mix_names[lit];
+    return colour_hex(colour_value(colour)) + " " + mix_names[lit];
 }
 
 std::string swatch_block(const rgb &colour)
@@ -209,7 +198,7 @@ std::string panel_json(const std::vector<led_state> &leds, unsigned global_brigh
         json_builder_set_member_name(b, "name");
         json_builder_add_string_value(b, led.name.c_str());
         json_builder_set_member_name(b, "colour");
-        json_builder_add_string_value(b, hex(shown_colour(led)).c_str());
+        json_builder_add_string_value(b, colour_hex(colour_value(shown_colour(led))).c_str());
         for (int c = 0; c < CHANNELS; ++c) {
             const channel_state &channel = led.channels[c];
             json_builder_set_member_name(b, channel_names[c]);

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #pragma once
 
+#include "common/lamp.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,10 +29,8 @@ struct led_state {
 // The LEDs of the board that have at least one channel, in record order.
 std::vector<led_state> read_panel();
 
-// What the LED shows, each channel's brightness scaled to 0-255.
-struct rgb {
-    unsigned red, green, blue;
-};
+// What the LED shows, each channel's brightness scaled to 0-255 as the
+// simulated board's views scale it.
 rgb shown_colour(const led_state &led);
 
 // A table for people; `swatch` adds a 24-bit terminal colour block.

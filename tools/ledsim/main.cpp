@@ -9,7 +9,7 @@
 #include "server/run.h"
 #include "timeline/recording.h"
 #include "timeline/recording_diff.h"
-#include "view/plot.h"
+#include "view/plot_program.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -75,6 +75,19 @@ int count_error(const verb &v)
 {
     fprintf(stderr, "ledsim: wrong number of arguments for \"%s\"; try ledsim %s --help\n", v.name,
             v.name);
+    return 2;
+}
+
+// For a verb that counts its words: how many it takes and how many it got.
+int count_error(const verb &v, int count)
+{
+    const char *plural = v.max_words > 1 ? "s" : "";
+    if (v.min_words == v.max_words)
+        fprintf(stderr, "ledsim: %s takes %d argument%s, not %d; try ledsim %s --help\n", v.name,
+                v.max_words, plural, count, v.name);
+    else
+        fprintf(stderr, "ledsim: %s takes %d or %d arguments, not %d; try ledsim %s --help\n",
+                v.name, v.min_words, v.max_words, count, v.name);
     return 2;
 }
 
@@ -172,10 +185,10 @@ int plot_verb(const verb &self, int argc, char **argv)
     if (!picture || paths.empty() || paths.size() > 2)
         return count_error(self);
     if (is_recording(paths[0]))
-        return plot_recordings(paths, picture);
+        return exec_plot_program("recordings", picture, paths);
     if (paths.size() > 1)
         return usage_error(&self, "two files to plot are recordings, not traces:", paths[0]);
-    return plot_trace(paths[0], picture);
+    return exec_plot_program("trace", picture, paths);
 }
 
 // Recordings of different boards cannot be compared LED by LED.
@@ -364,7 +377,7 @@ int dispatch_counted(const verb &v, int argc, char **argv)
     }
     const int count = static_cast<int>(words.size());
     if (count < v.min_words || count > v.max_words)
-        return count_error(v);
+        return count_error(v, count);
     return v.dispatch(v, count, words.data());
 }
 

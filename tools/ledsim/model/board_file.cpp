@@ -353,7 +353,7 @@ public:
             return fail(group, "brightness",
                         "brightness " + std::to_string(led.start_brightness) +
                             " is above max_brightness " + std::to_string(led.max_brightness));
-        plug_led(led);
+        led.brightness = led.start_brightness; // as it starts, plugged in
         return true;
     }
 

@@ -64,15 +64,111 @@ int write_trigger(const board &b, sim_led &led, std::string_view text, usec now)
     return -EINVAL;
 }
 
+int store_attribute(board &b, sim_led &led, attribute a, std::string_view bytes)
+{
+    if (led.faults.write_errno)
+        return -led.faults.write_errno;
+    if (bytes.empty())
+        return 0;
+    // sysfs hands the store method the bytes as a C string and their count:
+    // its parsers stop at a NUL among them, and the pattern reads to the count.
+    const std::string_view text = bytes.substr(0, SYSFS_PAGE);
+    int error = -EACCES;
+    if (a == attribute::brightness)
+        error = write_brightness(led, text);
+    else if (a == attribute::trigger)
+        error = write_trigger(b, led, text, b.now);
+    else if (!has_attribute(led, a)) // its trigger is gone
+        error = -ENODEV;
+    else if (attribute_mode(a) & 0222)
+        error = trigger_ops_of(led.trigger).store(led, a, text, b.now);
+    return error ? error : static_cast<int>(text.size());
+}
+
+led_shown shown_now(const sim_led &led)
+{
+    return {led.brightness, led.trigger, led.plugged};
+}
+
+void queue_timer(board &b, size_t i, const std::optional<usec> &due, std::optional<usec> &queued,
+                 bool trigger)
+{
+    if (due && due != queued)
+        b.timers.push({*due, i, trigger});
+    queued = due;
+}
+
+void queue_timers(board &b, size_t i)
+{
+    sim_led &led = b.leds[i];
+    queue_timer(b, i, led.core.blink_timer, led.queued_blink, false);
+    queue_timer(b, i, led.trigger_data.timer, led.queued_trigger, true);
+}
+
+void requeue_all(board &b)
+{
+    b.timers = {};
+    for (size_t i = 0; i < b.leds.size(); ++i) {
+        b.leds[i].queued_blink.reset();
+        b.leds[i].queued_trigger.reset();
+        queue_timers(b, i);
+    }
+}
+
+// Timers set and set again leave stale entries behind: past a few per LED
+// the queue starts afresh, so that its size stays in proportion to the board.
+void requeue_if_stale(board &b)
+{
+    if (b.timers.size() > 4 * b.leds.size() + 64)
+        requeue_all(b);
+}
+
+// The LEDs by name and their timers in the queue, once for a board as loaded.
+void index_board(board &b)
+{
+    if (b.indexed_leds == b.leds.size())
+        return;
+    b.indexed_leds = b.leds.size();
+    b.by_name.clear();
+    for (size_t i = 0; i < b.leds.size(); ++i) {
+        b.by_name.emplace(b.leds[i].name, i);
+        b.leds[i].reported = shown_now(b.leds[i]);
+    }
+    requeue_all(b);
+}
+
+// After every change the model makes to an LED: its timers are queued and
+// the listeners hear what it shows now, if that changed.
+void settle(board &b, sim_led &led, change_cause cause)
+{
+    index_board(b);
+    const auto i = static_cast<size_t>(&led - b.leds.data());
+    queue_timers(b, i);
+    requeue_if_stale(b);
+    const led_shown now = shown_now(led);
+    if (now == led.reported)
+        return;
+    const led_change change{b.now, i, &led, led.reported, now, cause};
+    led.reported = now;
+    for (const change_listener &listener : b.listeners)
+        listener(change);
+}
+
 } // namespace
+
+void add_change_listener(board &b, change_listener listener)
+{
+    index_board(b);
+    for (size_t i = 0; i < b.leds.size(); ++i)
+        listener({b.now, i, &b.leds[i], std::nullopt, b.leds[i].reported, change_cause::board});
+    b.listeners.push_back(std::move(listener));
+}
 
 sim_led *find_led(board &b, std::string_view name)
 {
-    for (sim_led &led : b.leds) {
-        if (led.name == name)
-            return &led;
-    }
-    return nullptr;
+    index_board(b);
+    const auto found = b.by_name.find(std::string(name));
+    return found == b.by_name.end() ? nullptr : &b.leds[found->second];
 }
 
 const char *attribute_name(attribute a)
@@ -122,63 +218,61 @@ int read_attribute(const board &b, const sim_led &led, attribute a, std::string 
 
 int write_attribute(board &b, sim_led &led, attribute a, std::string_view bytes)
 {
-    if (led.faults.write_errno)
-        return -led.faults.write_errno;
-    if (bytes.empty())
-        return 0;
-    // sysfs hands the store method the bytes as a C string and their count:
-    // its parsers stop at a NUL among them, and the pattern reads to the count.
-    const std::string_view text = bytes.substr(0, SYSFS_PAGE);
-    int error = -EACCES;
-    if (a == attribute::brightness)
-        error = write_brightness(led, text);
-    else if (a == attribute::trigger)
-        error = write_trigger(b, led, text, b.now);
-    else if (!has_attribute(led, a)) // its trigger is gone
-        error = -ENODEV;
-    else if (attribute_mode(a) & 0222)
-        error = trigger_ops_of(led.trigger).store(led, a, text, b.now);
-    return error ? error : static_cast<int>(text.size());
+    const int result = store_attribute(b, led, a, bytes);
+    settle(b, led, change_cause::write);
+    return result;
 }
 
-std::optional<usec> next_timer(const board &b)
+std::optional<usec> next_timer(board &b)
 {
-    std::optional<usec> next;
-    for (const sim_led &led : b.leds) {
-        for (const std::optional<usec> &due : {led.core.blink_timer, led.trigger_data.timer}) {
-            if (due && (!next || *due < *next))
-                next = due;
-        }
+    index_board(b);
+    while (!b.timers.empty()) {
+        const queued_timer &t = b.timers.top();
+        const sim_led &led = b.leds[t.led];
+        if ((t.trigger ? led.trigger_data.timer : led.core.blink_timer) == t.due)
+            return t.due;
+        b.timers.pop();
     }
-    return next;
+    return std::nullopt;
 }
 
 sim_led *run_next_timer(board &b, usec until)
 {
-    sim_led *earliest = nullptr;
-    bool blink = false;
-    usec due = until;
-    for (sim_led &led : b.leds) {
-        const std::optional<usec> timers[] = {led.core.blink_timer, led.trigger_data.timer};
-        for (size_t i = 0; i < 2; ++i) {
-            if (timers[i] && *timers[i] <= due && (!earliest || *timers[i] < due)) {
-                earliest = &led;
-                blink = i == 0;
-                due = *timers[i];
-            }
-        }
-    }
-    b.now = std::max(b.now, due);
-    if (!earliest)
+    const std::optional<usec> due = next_timer(b);
+    if (!due || *due > until) {
+        b.now = std::max(b.now, until);
         return nullptr;
-    if (blink)
-        run_blink_timer(*earliest, b.now);
+    }
+    const queued_timer t = b.timers.top();
+    b.timers.pop();
+    sim_led &led = b.leds[t.led];
+    (t.trigger ? led.queued_trigger : led.queued_blink).reset();
+    b.now = std::max(b.now, t.due);
+    if (t.trigger)
+        trigger_ops_of(led.trigger).run_timer(led, b.now);
     else
-        trigger_ops_of(earliest->trigger).run_timer(*earliest, b.now);
-    return earliest;
+        run_blink_timer(led, b.now);
+    settle(b, led, change_cause::kernel);
+    return &led;
 }
 
-void unplug_led(sim_led &led)
+bool signal_activity(board &b, const std::string &name, unsigned long ms)
+{
+    if (&trigger_ops_of(name) != &device_trigger ||
+        std::find(b.triggers.begin(), b.triggers.end(), name) == b.triggers.end())
+        return false;
+    for (sim_led &led : b.leds) {
+        if (led.plugged && led.trigger == name) {
+            unsigned long delay_on = ms;
+            unsigned long delay_off = ms;
+            blink_set_oneshot(led, delay_on, delay_off, false, b.now);
+            settle(b, led, change_cause::kernel);
+        }
+    }
+    return true;
+}
+
+void unplug_led(board &b, sim_led &led)
 {
     // As led_classdev_unregister: the trigger goes, the LED turns off.
     remove_trigger(led);
@@ -186,9 +280,10 @@ void unplug_led(sim_led &led)
     set_brightness(led, 0);
     led.plugged = false;
     ++led.generation;
+    settle(b, led, change_cause::board);
 }
 
-void plug_led(sim_led &led)
+void plug_led(board &b, sim_led &led)
 {
     // A new device: the kernel's state of it starts afresh.
     led.plugged = true;
@@ -196,4 +291,5 @@ void plug_led(sim_led &led)
     led.trigger.clear();
     led.core = {};
     led.trigger_data = {};
+    settle(b, led, change_cause::board);
 }

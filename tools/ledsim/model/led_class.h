@@ -2,13 +2,14 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #pragma once
 
+#include "model/led_changes.h"
+
 #include <optional>
+#include <queue>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
-
-// The board's time in microseconds since it started.
-using usec = long long;
 
 // What a board description can make a kernel LED do wrong; 0 means the
 // operation works.
@@ -79,6 +80,27 @@ struct sim_led {
     std::string trigger;          // empty while no trigger is active
     led_core_state core;
     trigger_state trigger_data;
+
+    // What the LED showed when its listeners last heard of it.
+    led_shown reported;
+    // The due times of its two timers as last queued on the board.
+    std::optional<usec> queued_blink, queued_trigger;
+};
+
+// A timer as queued: an entry whose LED's timer no longer has this due
+// time is stale, and dropped when it comes to the front.
+struct queued_timer {
+    usec due;
+    size_t led;
+    bool trigger; // the trigger's own timer, else the core's blink timer
+    bool operator>(const queued_timer &other) const
+    {
+        if (due != other.due)
+            return due > other.due;
+        if (led != other.led)
+            return led > other.led;
+        return trigger > other.trigger;
+    }
 };
 
 // The LED class files, and those the triggers add (their order is the
@@ -102,8 +124,19 @@ enum class attribute {
 struct board {
     std::vector<std::string> triggers; // those offered besides "none"
     std::vector<sim_led> leds;
-    usec now = 0; // how far the board has run
+    usec now = 0;            // how far the board has run
+    size_t indexed_leds = 0; // how many of `leds` the index below knows
+
+    // Kept by the functions below: the listeners, the LEDs by name and
+    // every pending timer in the order it falls due.
+    std::vector<change_listener> listeners;
+    std::unordered_map<std::string, size_t> by_name;
+    std::priority_queue<queued_timer, std::vector<queued_timer>, std::greater<queued_timer>> timers;
 };
+
+// The listener first hears what every LED shows now (cause "board"), then
+// every change as it happens: a brightness, a trigger, a plug or unplug.
+void add_change_listener(board &b, change_listener listener);
 
 sim_led *find_led(board &b, std::string_view name);
 const char *attribute_name(attribute a);
@@ -120,11 +153,17 @@ int read_attribute(const board &b, const sim_led &led, attribute a, std::string 
 int write_attribute(board &b, sim_led &led, attribute a, std::string_view bytes);
 
 // Runs the earliest trigger timer due at or before `until`, moving the
-// board's time to it, and returns its LED; when none is due, moves the
-// board's time to `until` and returns null.
+// board's time to it (a timer that fell behind the board's time runs late,
+// at that time), and returns its LED; when none is due, moves the board's
+// time to `until` and returns null.
 sim_led *run_next_timer(board &b, usec until);
 // When the next trigger timer is due, if any is pending.
-std::optional<usec> next_timer(const board &b);
+std::optional<usec> next_timer(board &b);
 
-void unplug_led(sim_led &led);
-void plug_led(sim_led &led);
+// Activity on device trigger `name`: each LED it holds blinks once, on and
+// then off for `ms` each, as led_trigger_blink_oneshot does. False when
+// the board offers no device trigger of that name.
+bool signal_activity(board &b, const std::string &name, unsigned long ms);
+
+void unplug_led(board &b, sim_led &led);
+void plug_led(board &b, sim_led &led);

@@ -47,7 +47,9 @@ usec ticks_after(usec now, unsigned long ms)
     // for a wait without end.
     const auto kept = static_cast<unsigned int>(ms);
     const unsigned long long ticks = kept > INT_MAX ? ENDLESS_WAIT_TICKS : (kept + 3ULL) / 4;
-    return now + static_cast<usec>(ticks) * JIFFY;
+    // A timer due now runs on the next tick, as a kernel timer set to the
+    // current jiffy does.
+    return now + static_cast<usec>(ticks == 0 ? 1 : ticks) * JIFFY;
 }
 
 void set_brightness_now(sim_led &led, unsigned long value)

@@ -11,7 +11,9 @@
 constexpr usec JIFFY = 4000;
 
 // The time `ms` milliseconds after `now`, rounded up to whole ticks as
-// msecs_to_jiffies does (which keeps 32 bits of `ms`).
+// msecs_to_jiffies does (which keeps 32 bits of `ms`); a timer due now
+// (0 ms) runs on the next tick, as a kernel timer set to the current jiffy
+// does.
 usec ticks_after(usec now, unsigned long ms);
 
 // led_set_brightness: during a software blink a non-zero value becomes the

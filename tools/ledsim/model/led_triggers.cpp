@@ -4,8 +4,6 @@
 
 #include "model/led_core.h"
 
-#include <algorithm>
-
 namespace {
 
 struct named_trigger {
@@ -56,19 +54,4 @@ std::string trigger_list(const board &b, const sim_led &led)
     for (const std::string &name : b.triggers)
         text += name == led.trigger ? " [" + name + "]" : " " + name;
     return text + "\n";
-}
-
-bool signal_activity(board &b, const std::string &name, unsigned long ms)
-{
-    if (&trigger_ops_of(name) != &device_trigger ||
-        std::find(b.triggers.begin(), b.triggers.end(), name) == b.triggers.end())
-        return false;
-    for (sim_led &led : b.leds) {
-        if (led.plugged && led.trigger == name) {
-            unsigned long delay_on = ms;
-            unsigned long delay_off = ms;
-            blink_set_oneshot(led, delay_on, delay_off, false, b.now);
-        }
-    }
-    return true;
 }

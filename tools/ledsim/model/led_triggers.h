@@ -35,11 +35,6 @@ void set_trigger(sim_led &led, const std::string &name, usec now);
 // in brackets.
 std::string trigger_list(const board &b, const sim_led &led);
 
-// Activity on device trigger `name`: each LED it holds blinks once, on and
-// then off for `ms` each, as led_trigger_blink_oneshot does. False when
-// the board offers no device trigger of that name.
-bool signal_activity(board &b, const std::string &name, unsigned long ms);
-
 extern const trigger_ops timer_trigger;
 extern const trigger_ops heartbeat_trigger;
 extern const trigger_ops oneshot_trigger;

@@ -268,8 +268,7 @@ int board_write(const char *, const char *bytes, size_t size, off_t, struct fuse
     const int result =
         still_there(led, f) ? write_attribute(s.state, led, f.file, written) : -ENODEV;
     s.writes.write(s.state.now, led.name, attribute_name(f.file), written, result);
-    note_shown(s, led, change_cause::write);
-    s.timers_changed.notify_all();
+    timers_may_have_moved(s);
     return result;
 }
 

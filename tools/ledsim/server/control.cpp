@@ -5,7 +5,9 @@
 #include "model/led_triggers.h"
 #include "server/trigger_timers.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,11 @@ namespace {
 
 constexpr size_t MAX_MESSAGE = 512;
 constexpr time_t REPLY_TIMEOUT_SECONDS = 10;
+// The answer to an advance while it goes on, sent again every second, so
+// that its client waits for the end however long it takes, but not for a
+// board that has gone.
+constexpr const char *ADVANCING = "advancing";
+constexpr auto ADVANCING_EVERY = std::chrono::seconds(1);
 
 // Eleven days a request at most, so that the board's time in microseconds
 // stays far from overflowing however many requests come.
@@ -77,22 +84,19 @@ bool matches(const sim_led &led, const std::string &name)
 
 std::string plug_or_unplug(served_board &board, const std::string &verb, const std::string &name)
 {
-    bool found = false;
-    for (sim_led &led : board.state.leds) {
-        if (!matches(led, name))
-            continue;
-        found = true;
-        if (verb == "unplug" && led.plugged)
-            unplug_led(led);
-        else if (verb == "plug" && !led.plugged)
-            plug_led(led);
-    }
-    if (!found)
+    const auto named = [&name](const sim_led &led) { return matches(led, name); };
+    std::vector<sim_led> &leds = board.state.leds;
+    if (std::none_of(leds.begin(), leds.end(), named))
         return "the board has no LED “" + name + "”";
+    // The request first, then what it made the LEDs show.
     board.writes.event(board.state.now, verb + " " + name);
-    for (const sim_led &led : board.state.leds) {
-        if (matches(led, name))
-            note_shown(board, led, change_cause::board);
+    for (sim_led &led : leds) {
+        if (!named(led))
+            continue;
+        if (verb == "unplug" && led.plugged)
+            unplug_led(board.state, led);
+        else if (verb == "plug" && !led.plugged)
+            plug_led(board.state, led);
     }
     return "ok";
 }
@@ -109,8 +113,11 @@ std::string advance(served_board &board, unsigned long ms)
 {
     if (!board.clock.is_virtual())
         return "the board runs on the machine's clock: start it with --virtual-clock";
-    board.clock.advance(static_cast<usec>(ms) * 1000);
-    return "ok";
+    if (board.advancing_to)
+        return "the board is still carrying out an earlier advance";
+    // Carried out a stretch at a time, between the board's other requests.
+    board.advancing_to = board.clock.now() + static_cast<usec>(ms) * 1000;
+    return ADVANCING;
 }
 
 // "plug NAME", "unplug NAME", "activity NAME MS" or "advance MS".
@@ -133,7 +140,7 @@ std::string carry_out(served_board &board, const std::string &request)
     else if (word[0] == "advance" && word.size() == 2 && has_ms)
         answer = advance(board, ms);
     catch_up(board);
-    board.timers_changed.notify_all();
+    timers_may_have_moved(board);
     return answer;
 }
 
@@ -196,6 +203,28 @@ void control_server::serve(served_board &board)
                                   : "this board answers its own run alone";
     sendto(fd_, reply.data(), reply.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&sender),
            sender_length);
+    if (reply == ADVANCING) {
+        advance_client_ = std::string(reinterpret_cast<const char *>(&sender), sender_length);
+        advancing_told_ = std::chrono::steady_clock::now();
+    }
+}
+
+bool control_server::carry_on_advance(served_board &board)
+{
+    bool done;
+    {
+        const std::lock_guard<std::mutex> hold(board.lock);
+        done = advance_some(board);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!done && now < advancing_told_ + ADVANCING_EVERY)
+        return true;
+    advancing_told_ = now;
+    const std::string reply = done ? "ok" : ADVANCING;
+    sendto(fd_, reply.data(), reply.size(), MSG_DONTWAIT,
+           reinterpret_cast<const sockaddr *>(advance_client_.data()),
+           static_cast<socklen_t>(advance_client_.size()));
+    return !done;
 }
 
 int control_request(const std::string &request)
@@ -232,7 +261,9 @@ int control_request(const std::string &request)
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0 &&
         connect(fd, reinterpret_cast<const sockaddr *>(&board_address), board_length) == 0 &&
         send(fd, message.data(), message.size(), 0) >= 0)
-        length = recv(fd, reply, sizeof reply, 0);
+        do
+            length = recv(fd, reply, sizeof reply, 0);
+        while (length >= 0 && std::string(reply, static_cast<size_t>(length)) == ADVANCING);
     const int error = errno;
     if (fd >= 0)
         close(fd);

@@ -4,6 +4,7 @@
 
 #include "server/served_board.h"
 
+#include <chrono>
 #include <string>
 
 // The environment variable through which `ledsim run` tells its command
@@ -28,13 +29,19 @@ public:
     // What the command finds in CONTROL_VARIABLE.
     std::string variable() const;
 
-    // Answers one waiting request, if any.
+    // Answers one waiting request, if any; an advance is answered once it
+    // has been carried out (see carry_on_advance).
     void serve(served_board &board);
+    // While the board's advancing_to is set: carries the advance on a
+    // stretch, and tells its client once it is done. False once it is.
+    bool carry_on_advance(served_board &board);
 
 private:
     int fd_ = -1;
     std::string address_;
     std::string key_;
+    std::string advance_client_; // its sockaddr_un, as it came
+    std::chrono::steady_clock::time_point advancing_told_;
 };
 
 // The command's end: sends `request` to the board named in the

@@ -44,6 +44,7 @@ struct session {
     struct fuse_buf request = {};
     GMainLoop *loop = nullptr;
     guint fuse_watch = 0;
+    guint advance_source = 0;
     pid_t child = -1;
     int child_alive_fd = -1;
     int status = SETUP_FAILED;
@@ -71,6 +72,18 @@ bool open_recording(served_board &board, const run_options &options, std::string
     return board.recording->open(options.record_path, problem);
 }
 
+// The trace and the recording follow every change the board shows, from
+// what it shows at the start.
+void trace_what_is_shown(served_board &board)
+{
+    add_change_listener(board.state, [&board](const led_change &c) {
+        board.writes.shows(c.at, *c.led, c.cause);
+        if (board.recording)
+            board.recording->shows(c.at, c.index, c.after.brightness, c.after.trigger,
+                                   c.cause == change_cause::kernel);
+    });
+}
+
 gboolean on_fuse_request(int, GIOCondition, gpointer data)
 {
     auto &s = *static_cast<session *>(data);
@@ -88,10 +101,28 @@ gboolean on_fuse_request(int, GIOCondition, gpointer data)
     return G_SOURCE_CONTINUE;
 }
 
+gboolean on_advance(gpointer data)
+{
+    auto &s = *static_cast<session *>(data);
+    if (s.control.carry_on_advance(s.board))
+        return G_SOURCE_CONTINUE;
+    s.advance_source = 0;
+    return G_SOURCE_REMOVE;
+}
+
 gboolean on_control_request(int, GIOCondition, gpointer data)
 {
     auto &s = *static_cast<session *>(data);
     s.control.serve(s.board);
+    bool advancing;
+    {
+        const std::lock_guard<std::mutex> hold(s.board.lock);
+        advancing = s.board.advancing_to.has_value();
+    }
+    // Below the file system's and the signals' priority: they are answered
+    // while an advance goes on.
+    if (advancing && !s.advance_source)
+        s.advance_source = g_idle_add(on_advance, &s);
     return G_SOURCE_CONTINUE;
 }
 
@@ -184,6 +215,8 @@ void serve_until_command_ends(session &s, char **command)
         s.view->stop();
     if (s.fuse_watch)
         g_source_remove(s.fuse_watch);
+    if (s.advance_source)
+        g_source_remove(s.advance_source);
     g_main_loop_unref(s.loop);
     if (s.child_alive_fd >= 0)
         close(s.child_alive_fd);
@@ -256,11 +289,7 @@ int run_on_board(const run_options &options)
         fuse_destroy(s.fs);
         return fail("cannot mount the board at /sys");
     }
-    {
-        const std::lock_guard<std::mutex> hold(s.board.lock);
-        for (const sim_led &led : s.board.state.leds)
-            note_shown(s.board, led, change_cause::board);
-    }
+    trace_what_is_shown(s.board);
     if (options.view)
         s.view = std::make_unique<live_view>(s.board, options.board_path);
     {

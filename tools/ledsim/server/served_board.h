@@ -54,8 +54,12 @@ struct served_board {
     // Guards everything above: the file system, the control channel, the
     // trigger timers and any view take it to read or change the board.
     std::mutex lock;
-    // Signalled, under `lock`, whenever a trigger timer may have been set.
+    // Signalled, under `lock`, when the next trigger timer falls due before
+    // `timers_wake_at`, the time the timer thread sleeps until.
     std::condition_variable timers_changed;
+    std::optional<usec> timers_wake_at;
+    // With a virtual clock, the time an advance under way goes to.
+    std::optional<usec> advancing_to;
     // The open files by their FUSE handles (also under `lock`).
     std::map<uint64_t, open_file> open_files;
     std::map<uint64_t, open_directory> open_directories;

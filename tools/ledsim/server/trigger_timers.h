@@ -6,13 +6,22 @@
 
 #include <thread>
 
-// Runs the board up to its clock's time: every trigger timer due by then,
-// in order, each edge traced as the kernel's at the time it fell due.
-// The caller holds the board's lock.
-void catch_up(served_board &s);
+// Runs the board towards its clock's time: the trigger timers due by then,
+// in order, each edge at the time it fell due, for a bounded stretch of the
+// machine's time, so that whoever waits for the lock waits a bounded time.
+// On the machine's clock, edges that fell far behind run late, as a loaded
+// kernel runs them. Returns whether edges are still due. The caller holds
+// the board's lock.
+bool catch_up(served_board &s);
 
-// Traces what `led` shows now, if that changed. The caller holds the lock.
-void note_shown(served_board &s, const sim_led &led, change_cause cause);
+// After a request that may have set a timer: wakes the timer thread if the
+// next timer now falls due before it would wake. The caller holds the lock.
+void timers_may_have_moved(served_board &s);
+
+// With a virtual clock and an advance under way: runs it on for a bounded
+// stretch; true once the board's time has reached its end. The caller
+// holds the lock.
+bool advance_some(served_board &s);
 
 // Runs the trigger timers on the machine's clock while it lives, in a
 // thread of its own; with a virtual clock it does nothing (time moves only

@@ -50,13 +50,6 @@ bool parse_colour(const std::string &word, uint32_t &colour)
 
 } // namespace
 
-std::string colour_hex(uint32_t colour)
-{
-    char text[8];
-    snprintf(text, sizeof text, "#%06x", colour);
-    return text;
-}
-
 bool is_recording(const char *path)
 {
     FILE *f = fopen(path, "re");
@@ -228,7 +221,7 @@ void recorder::flush(size_t lamp_index)
         p.written_trigger = trigger;
     }
     const rgb shown = lamp_colour(l, levels_);
-    const uint32_t colour = static_cast<uint32_t>(shown.red << 16 | shown.green << 8 | shown.blue);
+    const uint32_t colour = colour_value(shown);
     if (colour != p.written_colour) {
         put_line(at + " colour " + colour_hex(colour) + (p.by_kernel ? " kernel" : ""));
         p.written_colour = colour;

@@ -45,9 +45,6 @@ struct recording {
     int end_line = 0;
 };
 
-// "#rrggbb", as a recording writes a colour.
-std::string colour_hex(uint32_t colour);
-
 // Whether the file begins as a recording does (of any version).
 bool is_recording(const char *path);
 

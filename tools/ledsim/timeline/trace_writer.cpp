@@ -105,6 +105,8 @@ void trace::write(usec at, const std::string &led, const char *attribute, std::s
         fprintf(out_, "%d\n", result);
     else
         fprintf(out_, "-1 %s\n", strerrorname_np(-result));
+    fputs(shown_by_write_.c_str(), out_);
+    shown_by_write_.clear();
     end_line();
 }
 
@@ -125,9 +127,19 @@ void trace::shows(usec at, const sim_led &led, change_cause cause)
     const auto last = shown_.find(led.name);
     if (last != shown_.end() && last->second == now)
         return;
-    stamp(at);
-    fprintf(out_, "shows %s %lu/%lu %s by %s\n", led.name.c_str(), now.first, led.max_brightness,
-            now.second.empty() ? "none" : now.second.c_str(), cause_name(cause));
-    end_line();
+    char seconds[32];
+    snprintf(seconds, sizeof seconds, "%lld.%06lld ", at / G_USEC_PER_SEC, at % G_USEC_PER_SEC);
+    const std::string line = seconds + std::string("shows ") + led.name + " " +
+                             std::to_string(now.first) + "/" + std::to_string(led.max_brightness) +
+                             " " + (now.second.empty() ? "none" : now.second) + " by " +
+                             cause_name(cause) + "\n";
     shown_[led.name] = std::move(now);
+    // A write is told as it happens, before the write line is: what it
+    // showed follows that line.
+    if (cause == change_cause::write) {
+        shown_by_write_ += line;
+        return;
+    }
+    fputs(line.c_str(), out_);
+    end_line();
 }

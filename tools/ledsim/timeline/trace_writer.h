@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #pragma once
 
+#include "model/led_changes.h"
 #include "model/led_class.h"
 
 #include <cstdio>
@@ -14,9 +15,6 @@
 // lines had no kind word ("SECONDS NAME shows ...").
 constexpr const char *TRACE_HEADER = "ledsim-trace 2";
 
-// Who made an LED change what it shows.
-enum class change_cause { board, write, kernel };
-
 // The record of what the board received and showed, one line each after
 // the line "ledsim-trace 2", flushed at once so that a command can read it
 // while it runs. The word after the time is the line's kind, whatever the
@@ -25,7 +23,8 @@ enum class change_cause { board, write, kernel };
 //                         a write, RESULT the byte count taken or
 //                         "-1 ERRNAME"
 //   SECONDS shows NAME BRIGHTNESS/MAX TRIGGER by CAUSE
-//                         what an LED shows from then on
+//                         what an LED shows from then on; one a
+//                         write caused follows that write's line
 //   SECONDS VERB ...      a request: "plug NAME", "unplug NAME",
 //                         "activity NAME MS"
 // with SECONDS the board's time (docs/simulated-board.md).
@@ -40,7 +39,7 @@ public:
     // `text` begins with the request's verb, which is the line's kind.
     void event(usec at, const std::string &text);
     // A "shows" line, when the LED shows something other than its last one
-    // said.
+    // said; one caused by a write follows that write's line.
     void shows(usec at, const sim_led &led, change_cause cause);
 
     // A line could not be written (a full disk): the record is incomplete.
@@ -55,4 +54,5 @@ private:
     bool failed_ = false;
     std::string path_;
     std::map<std::string, std::pair<unsigned long, std::string>> shown_;
+    std::string shown_by_write_; // until the write's own line
 };

@@ -28,12 +28,9 @@ constexpr int COMMAND_ROWS = 4;
 constexpr guint COMMAND_FRAME_MS = 10;
 constexpr size_t KEYS_CHUNK = 4096;
 
-// What the view needs of one kernel LED, copied under the board's lock.
-struct led_now {
-    level value;
-    std::string trigger;
-    bool plugged = true;
-};
+// Changes the view holds at most: past them (a board changing faster than
+// anyone could read) the oldest are dropped.
+constexpr size_t MOST_PENDING_CHANGES = 1 << 16;
 
 std::string csi(int first, int second, char final_byte)
 {
@@ -64,13 +61,6 @@ std::string trimmed(std::string text)
     return text;
 }
 
-std::string hex(const rgb &c)
-{
-    char text[8];
-    snprintf(text, sizeof text, "#%02x%02x%02x", c.red, c.green, c.blue);
-    return text;
-}
-
 // The digits of a channel's values: as many as its maximum has.
 size_t value_width(unsigned long max)
 {
@@ -85,6 +75,24 @@ live_view::live_view(served_board &board, const std::string &title) : board_(boa
     for (const sim_led &led : board.state.leds)
         names.push_back(led.name);
     lamps_ = lamps_of(names);
+    lamp_of_led_.resize(names.size());
+    for (size_t l = 0; l < lamps_.size(); ++l) {
+        for (int led : lamps_[l].led) {
+            if (led >= 0)
+                lamp_of_led_[static_cast<size_t>(led)] = l;
+        }
+    }
+    for (const sim_led &led : board.state.leds)
+        maxima_.push_back(led.max_brightness);
+    shown_.resize(names.size());
+    {
+        const std::lock_guard<std::mutex> guard(board.lock);
+        add_change_listener(board.state, [this](const led_change &c) {
+            if (pending_.size() == MOST_PENDING_CHANGES)
+                pending_.pop_front();
+            pending_.emplace_back(c.index, c.after);
+        });
+    }
     for (const lamp &l : lamps_) {
         for (size_t c = 0; c < (l.single ? 1 : CHANNEL_MAX); ++c) {
             if (l.led[c] >= 0)
@@ -109,52 +117,83 @@ live_view::~live_view()
     stop();
 }
 
+std::string live_view::cell(size_t lamp_index, bool coloured) const
+{
+    const lamp &l = lamps_[lamp_index];
+    // A column for each channel, blank where the lamp has none.
+    std::string values;
+    bool plugged = false;
+    // The lamp's channels alone, so that a cell costs the same on any board.
+    lamp channels = l;
+    std::vector<level> levels(CHANNEL_MAX);
+    std::vector<std::string> triggers(CHANNEL_MAX);
+    for (size_t c = 0; c < CHANNEL_MAX; ++c) {
+        std::string value;
+        if (l.led[c] >= 0) {
+            const auto i = static_cast<size_t>(l.led[c]);
+            const led_shown &led = shown_[i];
+            channels.led[c] = static_cast<int>(c);
+            plugged = plugged || led.plugged;
+            levels[c] = {led.plugged ? led.brightness : 0, maxima_[i]};
+            triggers[c] = led.plugged ? led.trigger : "";
+            if (!l.single || c == 0)
+                value = led.plugged ? std::to_string(led.brightness) : "-";
+        }
+        values += (c ? " " : "") + right_aligned(value, channel_width_[c]);
+    }
+    const rgb colour = lamp_colour(channels, levels);
+    std::string lamp_text;
+    if (!coloured)
+        lamp_text = plugged ? colour_hex(colour_value(colour)) : "-------";
+    else if (plugged)
+        lamp_text = "\033[" + colour_parameters(colour, depth_) + "m██\033[0m";
+    else
+        lamp_text = "  ";
+    const std::string about = plugged ? lamp_triggers(channels, triggers) : "unplugged";
+    return lamp_text + " " + padded(l.name, name_width_) + " " + values + " " +
+           padded(about, TRIGGERS_WIDTH);
+}
+
 std::vector<std::string> live_view::cells(bool coloured) const
 {
-    std::vector<led_now> now;
-    {
-        std::lock_guard<std::mutex> guard(board_.lock);
-        for (const sim_led &led : board_.state.leds)
-            now.push_back({{led.brightness, led.max_brightness}, led.trigger, led.plugged});
-    }
-    std::vector<level> levels;
-    std::vector<std::string> triggers;
-    for (const led_now &led : now) {
-        levels.push_back(led.plugged ? led.value : level{0, led.value.max});
-        triggers.push_back(led.plugged ? led.trigger : "");
-    }
-    // A column for each channel, blank where the lamp has none.
-    std::vector<std::string> values(lamps_.size());
-    for (size_t i = 0; i < lamps_.size(); ++i) {
-        const lamp &l = lamps_[i];
-        for (size_t c = 0; c < CHANNEL_MAX; ++c) {
-            std::string value;
-            if (l.led[c] >= 0 && (!l.single || c == 0)) {
-                const led_now &led = now[static_cast<size_t>(l.led[c])];
-                value = led.plugged ? std::to_string(led.value.brightness) : "-";
-            }
-            values[i] += (c ? " " : "") + right_aligned(value, channel_width_[c]);
-        }
-    }
     std::vector<std::string> text;
-    for (size_t i = 0; i < lamps_.size(); ++i) {
-        const lamp &l = lamps_[i];
-        bool plugged = false;
-        for (int led : l.led)
-            plugged = plugged || (led >= 0 && now[static_cast<size_t>(led)].plugged);
-        const rgb colour = lamp_colour(l, levels);
-        std::string lamp_text;
-        if (!coloured)
-            lamp_text = plugged ? hex(colour) : "-------";
-        else if (plugged)
-            lamp_text = "\033[" + colour_parameters(colour, depth_) + "m██\033[0m";
-        else
-            lamp_text = "  ";
-        const std::string about = plugged ? lamp_triggers(l, triggers) : "unplugged";
-        text.push_back(lamp_text + " " + padded(l.name, name_width_) + " " + values[i] + " " +
-                       padded(about, TRIGGERS_WIDTH));
-    }
+    for (size_t i = 0; i < lamps_.size(); ++i)
+        text.push_back(cell(i, coloured));
     return text;
+}
+
+std::string live_view::take_changes()
+{
+    std::deque<std::pair<size_t, led_shown>> changes;
+    {
+        const std::lock_guard<std::mutex> guard(board_.lock);
+        changes.swap(pending_);
+    }
+    std::string lines;
+    std::vector<bool> taken(shown_.size(), false);
+    while (!changes.empty()) {
+        const auto &[led, shown] = changes.front();
+        // A second change of an LED waits for the next frame, unless more
+        // wait than a frame could show: then the board changes faster
+        // than frames come, and the view keeps up with the latest.
+        if (terminal_ && taken[led] && changes.size() <= shown_.size())
+            break;
+        taken[led] = true;
+        shown_[led] = shown;
+        if (!terminal_) {
+            const size_t l = lamp_of_led_[led];
+            std::string now = cell(l, false);
+            if (now != drawn_[l])
+                lines += trimmed(now) + "\n";
+            drawn_[l] = std::move(now);
+        }
+        changes.pop_front();
+    }
+    if (!changes.empty()) {
+        const std::lock_guard<std::mutex> guard(board_.lock);
+        pending_.insert(pending_.begin(), changes.begin(), changes.end());
+    }
+    return lines;
 }
 
 void live_view::emit(const std::string &bytes) const
@@ -271,6 +310,13 @@ void live_view::start()
         terminal_ = take_terminal();
     }
     if (!terminal_) {
+        {
+            // What the board shows at the start, each lamp once.
+            const std::lock_guard<std::mutex> guard(board_.lock);
+            for (const auto &[led, shown] : pending_)
+                shown_[led] = shown;
+            pending_.clear();
+        }
         drawn_ = cells(false);
         for (const std::string &line : drawn_)
             emit(trimmed(line) + "\n");
@@ -291,14 +337,19 @@ void live_view::refresh()
 {
     if (!started_)
         return;
+    if (!terminal_) {
+        const std::string lines = take_changes();
+        if (!lines.empty())
+            emit(lines);
+        return;
+    }
+    take_changes();
     const std::vector<std::string> now = cells(terminal_);
     std::string frame;
     for (size_t i = 0; i < now.size(); ++i) {
         if (now[i] == drawn_[i])
             continue;
-        if (!terminal_) {
-            frame += trimmed(now[i]) + "\n";
-        } else if (static_cast<int>(i) < layout_.shown) {
+        if (static_cast<int>(i) < layout_.shown) {
             const int row = 2 + static_cast<int>(i) / layout_.per_row;
             const int column = 1 + static_cast<int>(i) % layout_.per_row * (cell_width_ + GAP);
             frame += move_to(row, column) + now[i];

@@ -3,11 +3,14 @@
 #pragma once
 
 #include "common/lamp.h"
+#include "model/led_changes.h"
 #include "view/terminal_colour.h"
 
+#include <deque>
 #include <glib.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct served_board;
@@ -21,6 +24,8 @@ class raw_terminal;
 // own (`command_terminal`); keys typed go to the command. Without one, or
 // with NO_COLOR set, it prints a line for each lamp at the start and again
 // whenever that lamp changes, and the command keeps ledsim's descriptors.
+// It follows the board's changes as they happen: a plain view prints each
+// one, a terminal shows each for a frame at least, however short.
 class live_view {
 public:
     live_view(served_board &board, const std::string &title);
@@ -31,7 +36,8 @@ public:
     // The terminal the command is to run on, once started: -1 when the
     // command keeps ledsim's own.
     int command_terminal() const;
-    // Redraws what changed since the last call.
+    // Redraws what changed since the last call. The caller does not hold
+    // the board's lock.
     void refresh();
     // The terminal changed its size: lays the board out anew.
     void resize();
@@ -44,8 +50,14 @@ private:
         int per_row = 1, lamp_rows = 0, shown = 0;
     };
 
-    // Each lamp's text as drawn, with its colour or as "#rrggbb".
+    // A lamp's text as drawn, with its colour or as "#rrggbb".
+    std::string cell(size_t lamp_index, bool coloured) const;
     std::vector<std::string> cells(bool coloured) const;
+    // Takes the changes since the last frame into `shown_`: all of them
+    // for a plain view, which prints a line for each that changed a lamp;
+    // on a terminal, up to the second change of one LED, which waits for
+    // the next frame (while fewer wait than the board has LEDs).
+    std::string take_changes();
     void lay_out();
     int board_rows() const;
     int command_rows() const;
@@ -59,6 +71,11 @@ private:
     served_board &board_;
     std::string title_;
     std::vector<lamp> lamps_;
+    std::vector<size_t> lamp_of_led_;
+    std::vector<unsigned long> maxima_;
+    std::vector<led_shown> shown_; // each kernel LED as the view has taken it
+    // The board's changes not yet taken, in order (under the board's lock).
+    std::deque<std::pair<size_t, led_shown>> pending_;
     size_t name_width_ = 0;
     size_t channel_width_[CHANNEL_MAX] = {};
     size_t values_width_ = 0;

@@ -1,0 +1,414 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
+// What the simulated board costs, by its size:
+//  - a write through a held descriptor to an LED's brightness, in paired
+//    rounds against the same write to a minimal libfuse file system (one
+//    file that takes every write) mounted beside it, on boards of 21 and
+//    20,000 LEDs on the virtual clock;
+//  - the trigger edges a second the board keeps up with on the machine's
+//    clock, a trace written, for boards of growing size blinking at 50 ms
+//    and at 1 ms: the edges the trace shows against those the kernel makes.
+//   board_bench --ledsim=PATH [--rounds=N] [--batch-us=N] [--seconds=N]
+// Inside "ledsim run" it runs itself as
+//   board_bench --writes=LEDS --rounds=N --batch-us=N --raw=FILE
+//   board_bench --blink=MS --leds=LEDS --seconds=N
+#define FUSE_USE_VERSION 35
+#include "paired_rounds.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <fuse.h>
+#include <glib.h>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr char VALUE[] = "255\n";
+constexpr size_t VALUE_LENGTH = sizeof VALUE - 1;
+constexpr const char *LEDS = "/sys/class/leds";
+constexpr int WRITE_BOARD_SIZES[] = {21, 20000};
+struct blink_case {
+    int leds;
+    unsigned long delay_ms;
+};
+constexpr blink_case BLINK_CASES[] = {{200, 50}, {2000, 50}, {20000, 50},
+                                      {200, 1},  {2000, 1},  {5000, 1}};
+
+const table_form TABLE = {"board", "minimal_fuse", {{"ledsim_write", 1.1}}, true};
+
+std::string led_name(int i)
+{
+    return "led" + std::to_string(i) + ":red";
+}
+
+std::string write_board(int leds)
+{
+    gchar *path = nullptr;
+    const int fd = g_file_open_tmp("board_bench-XXXXXX.ini", &path, nullptr);
+    if (fd < 0)
+        throw std::runtime_error("cannot make a board file");
+    close(fd);
+    std::ofstream out(path);
+    out << "[board]\ntriggers=timer\n";
+    for (int i = 0; i < leds; ++i)
+        out << "[" << led_name(i) << "]\n";
+    out << "[mark:red]\n";
+    const std::string name = path;
+    g_free(path);
+    if (!out)
+        throw std::runtime_error("cannot write " + name);
+    return name;
+}
+
+// The minimal file system: a root holding one file, "brightness", that takes
+// every write whole, served by libfuse's own loop in a thread.
+int minimal_getattr(const char *path, struct stat *st, struct fuse_file_info *)
+{
+    memset(st, 0, sizeof *st);
+    if (strcmp(path, "/") == 0) {
+        st->st_mode = S_IFDIR | 0755;
+        st->st_nlink = 2;
+        return 0;
+    }
+    if (strcmp(path, "/brightness") != 0)
+        return -ENOENT;
+    st->st_mode = S_IFREG | 0644;
+    st->st_nlink = 1;
+    st->st_size = 4096;
+    return 0;
+}
+
+int minimal_open(const char *path, struct fuse_file_info *fi)
+{
+    if (strcmp(path, "/brightness") != 0)
+        return -ENOENT;
+    fi->direct_io = 1;
+    return 0;
+}
+
+int minimal_write(const char *, const char *, size_t size, off_t, struct fuse_file_info *)
+{
+    return static_cast<int>(size);
+}
+
+void *minimal_init(struct fuse_conn_info *, struct fuse_config *config)
+{
+    // As the board's: every request reaches the file system.
+    config->entry_timeout = 0;
+    config->attr_timeout = 0;
+    config->negative_timeout = 0;
+    config->direct_io = 1;
+    return nullptr;
+}
+
+// In a process of its own, as the board is.
+class minimal_fs {
+public:
+    minimal_fs()
+    {
+        gchar *dir = g_dir_make_tmp("board_bench-XXXXXX", nullptr);
+        if (!dir)
+            throw std::runtime_error("cannot make a mount point");
+        mount_point_ = dir;
+        g_free(dir);
+        int ready[2];
+        if (pipe(ready) != 0)
+            throw std::runtime_error("cannot make a pipe");
+        server_ = fork();
+        if (server_ == 0) {
+            close(ready[0]);
+            _exit(serve(ready[1]));
+        }
+        close(ready[1]);
+        char mounted = 0;
+        const bool up = server_ > 0 && read(ready[0], &mounted, 1) == 1;
+        close(ready[0]);
+        if (!up)
+            throw std::runtime_error("cannot mount a minimal FUSE file system at " + mount_point_);
+    }
+    ~minimal_fs()
+    {
+        kill(server_, SIGTERM);
+        waitpid(server_, nullptr, 0);
+        rmdir(mount_point_.c_str());
+    }
+    std::string file() const
+    {
+        return mount_point_ + "/brightness";
+    }
+
+private:
+    int serve(int ready) const
+    {
+        static struct fuse_operations ops = {};
+        ops.init = minimal_init;
+        ops.getattr = minimal_getattr;
+        ops.open = minimal_open;
+        ops.write = minimal_write;
+        char program[] = "minimal";
+        char *argv[] = {program, nullptr};
+        struct fuse_args args = FUSE_ARGS_INIT(1, argv);
+        struct fuse *fs = fuse_new(&args, &ops, sizeof ops, nullptr);
+        fuse_opt_free_args(&args);
+        if (!fs || fuse_mount(fs, mount_point_.c_str()) != 0 ||
+            fuse_set_signal_handlers(fuse_get_session(fs)) != 0)
+            return 1;
+        if (write(ready, "1", 1) != 1)
+            return 1;
+        close(ready);
+        fuse_loop(fs);
+        fuse_remove_signal_handlers(fuse_get_session(fs));
+        fuse_unmount(fs);
+        fuse_destroy(fs);
+        return 0;
+    }
+
+    std::string mount_point_;
+    pid_t server_ = -1;
+};
+
+int open_for_writing(const std::string &path)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("cannot open " + path + ": " + strerror(errno));
+    return fd;
+}
+
+variant held_write(const std::string &name, int fd)
+{
+    return {name, 1, [fd](size_t n) {
+                return time_batch(n, [fd] {
+                    if (pwrite(fd, VALUE, VALUE_LENGTH, 0) != static_cast<ssize_t>(VALUE_LENGTH))
+                        throw std::runtime_error(std::string("a write failed: ") + strerror(errno));
+                });
+            }};
+}
+
+std::string size_label(int leds)
+{
+    return std::to_string(leds) + " LEDs";
+}
+
+// The groups as the table names them; `run` is only called inside a board.
+std::vector<variant_group> write_groups(int leds, int board_fd, int minimal_fd)
+{
+    return {{size_label(leds),
+             [] {},
+             {held_write("minimal_fuse", minimal_fd), held_write("ledsim_write", board_fd)}}};
+}
+
+// Inside "ledsim run": the paired rounds on this board.
+int inside_writes(int leds, const round_settings &settings, const std::string &raw_path)
+{
+    const minimal_fs minimal;
+    const int minimal_fd = open_for_writing(minimal.file());
+    const int board_fd =
+        open_for_writing(std::string(LEDS) + "/" + led_name(leds - 1) + "/brightness");
+    const std::vector<sample> samples =
+        run_rounds(write_groups(leds, board_fd, minimal_fd), settings);
+    close(board_fd);
+    close(minimal_fd);
+    std::ofstream raw(raw_path);
+    write_samples(raw, samples);
+    return raw ? 0 : 1;
+}
+
+void write_file(const std::string &path, const std::string &text)
+{
+    const int fd = open_for_writing(path);
+    const ssize_t written = write(fd, text.data(), text.size());
+    close(fd);
+    if (written != static_cast<ssize_t>(text.size()))
+        throw std::runtime_error("cannot write " + path);
+}
+
+// Inside "ledsim run" on the machine's clock: every LED blinks, and
+// mark:red is lit for the seconds measured.
+int inside_blink(int leds, unsigned long delay_ms, int seconds)
+{
+    const std::string delay = std::to_string(delay_ms) + "\n";
+    for (int i = 0; i < leds; ++i) {
+        const std::string dir = std::string(LEDS) + "/" + led_name(i) + "/";
+        write_file(dir + "trigger", "timer\n");
+        write_file(dir + "delay_on", delay);
+        write_file(dir + "delay_off", delay);
+    }
+    // Settled first: the board has run a while with all of them blinking.
+    sleep(1);
+    const std::string mark = std::string(LEDS) + "/mark:red/brightness";
+    write_file(mark, "1\n");
+    sleep(static_cast<unsigned>(seconds));
+    write_file(mark, "0\n");
+    return 0;
+}
+
+int run_program(const std::vector<std::string> &words)
+{
+    std::vector<char *> argv;
+    for (const std::string &w : words)
+        argv.push_back(const_cast<char *>(w.c_str()));
+    argv.push_back(nullptr);
+    int status = 0;
+    GError *error = nullptr;
+    if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
+                      nullptr, &status, &error)) {
+        const std::string why = error->message;
+        g_error_free(error);
+        throw std::runtime_error("cannot run " + words[0] + ": " + why);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string self_path()
+{
+    gchar *self = g_file_read_link("/proc/self/exe", nullptr);
+    const std::string path = self ? self : "";
+    g_free(self);
+    return path;
+}
+
+double seconds_of(const std::string &line)
+{
+    return std::stod(line.substr(0, line.find(' ')));
+}
+
+// The kernel's edges a second on `leds` LEDs blinking at `delay_ms`: one
+// every delay, rounded up to 4 ms ticks.
+double kernel_edges_per_second(int leds, unsigned long delay_ms)
+{
+    const unsigned long ticks = delay_ms ? (delay_ms + 3) / 4 : 1;
+    return leds * 1000.0 / (4.0 * static_cast<double>(ticks));
+}
+
+// The kernel edges the trace shows while mark:red was lit, a second.
+double traced_edges_per_second(const std::string &trace_path)
+{
+    std::ifstream in(trace_path);
+    double from = -1, to = -1;
+    long edges = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(" mark:red/brightness \"1\\n\"") != std::string::npos)
+            from = seconds_of(line);
+        else if (line.find(" mark:red/brightness \"0\\n\"") != std::string::npos)
+            to = seconds_of(line);
+        else if (from >= 0 && to < 0 && line.size() > 10 &&
+                 line.compare(line.size() - 10, 10, " by kernel") == 0)
+            ++edges;
+    }
+    if (from < 0 || to <= from)
+        throw std::runtime_error(trace_path + ": no measured stretch");
+    return static_cast<double>(edges) / (to - from);
+}
+
+int outside(const std::string &ledsim, const round_settings &settings, int seconds)
+{
+    const std::string self = self_path();
+    std::vector<sample> samples;
+    std::vector<variant_group> groups;
+    for (const int leds : WRITE_BOARD_SIZES) {
+        const std::string board = write_board(leds);
+        const std::string raw = board + ".csv";
+        const int status = run_program(
+            {ledsim, "run", "--virtual-clock", board, "--", self,
+             "--writes=" + std::to_string(leds), "--rounds=" + std::to_string(settings.rounds),
+             "--batch-us=" + std::to_string(settings.batch.count()), "--raw=" + raw});
+        if (status != 0)
+            throw std::runtime_error("the rounds on " + size_label(leds) + " failed");
+        std::ifstream in(raw);
+        for (const sample &s : read_samples(in))
+            samples.push_back(s);
+        for (const variant_group &g : write_groups(leds, -1, -1))
+            groups.push_back(g);
+        unlink(raw.c_str());
+        unlink(board.c_str());
+    }
+    std::cout << "A write of \"255\\n\" through a held descriptor, " << settings.rounds
+              << " rounds:\n\n";
+    print_table(std::cout, groups, TABLE, samples);
+
+    std::cout << "\nEdges a second on the machine's clock, a trace written, over " << seconds
+              << " s:\n\n| LEDs | delay ms | kernel edges/s | traced edges/s | kept |\n"
+              << "|---|---|---|---|---|\n";
+    for (const blink_case &c : BLINK_CASES) {
+        const std::string board = write_board(c.leds);
+        const std::string trace = board + ".trace";
+        const int status = run_program({ledsim, "run", "--trace", trace, board, "--", self,
+                                        "--blink=" + std::to_string(c.delay_ms),
+                                        "--leds=" + std::to_string(c.leds),
+                                        "--seconds=" + std::to_string(seconds)});
+        if (status != 0)
+            throw std::runtime_error("the blinking board of " + size_label(c.leds) + " failed");
+        const double wanted = kernel_edges_per_second(c.leds, c.delay_ms);
+        const double traced = traced_edges_per_second(trace);
+        char row[160];
+        snprintf(row, sizeof row, "| %d | %lu | %.0f | %.0f | %.0f %% |\n", c.leds, c.delay_ms,
+                 wanted, traced, 100.0 * traced / wanted);
+        std::cout << row << std::flush;
+        unlink(trace.c_str());
+        unlink(board.c_str());
+    }
+    return 0;
+}
+
+bool take_option(const std::string &argument, const std::string &name, std::string &value)
+{
+    const std::string prefix = "--" + name + "=";
+    if (argument.rfind(prefix, 0) != 0)
+        return false;
+    value = argument.substr(prefix.size());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    round_settings settings{100, std::chrono::microseconds(10000)};
+    std::string ledsim, raw_path;
+    int writes_leds = 0, blink_leds = 0, seconds = 3;
+    long blink_ms = -1;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            const std::string argument = argv[i];
+            std::string value;
+            if (take_option(argument, "ledsim", value))
+                ledsim = value;
+            else if (take_option(argument, "rounds", value))
+                settings.rounds = std::stoi(value);
+            else if (take_option(argument, "batch-us", value))
+                settings.batch = std::chrono::microseconds(std::stoll(value));
+            else if (take_option(argument, "seconds", value))
+                seconds = std::stoi(value);
+            else if (take_option(argument, "raw", value))
+                raw_path = value;
+            else if (take_option(argument, "writes", value))
+                writes_leds = std::stoi(value);
+            else if (take_option(argument, "blink", value))
+                blink_ms = std::stol(value);
+            else if (take_option(argument, "leds", value))
+                blink_leds = std::stoi(value);
+            else
+                throw std::invalid_argument("unknown argument " + argument);
+        }
+        if (writes_leds > 0)
+            return inside_writes(writes_leds, settings, raw_path);
+        if (blink_ms >= 0)
+            return inside_blink(blink_leds, static_cast<unsigned long>(blink_ms), seconds);
+        if (ledsim.empty())
+            throw std::invalid_argument("say where ledsim is: --ledsim=PATH");
+        return outside(ledsim, settings, seconds);
+    } catch (const std::exception &error) {
+        std::cerr << "board_bench: " << error.what() << "\n";
+        return 1;
+    }
+}
