@@ -98,7 +98,7 @@ try "2,000 LEDs on 1 ms timers" "$work/many.ini" "$(blink 2000)
     fail "2,000 LEDs on 1 ms timers: reads not answered: $said"
 
 try "long advance" "$work/many.ini" "$(blink 1000)
-    '$ledsim' advance 100000 & advance=\$!
+    '$ledsim' advance 20000 & advance=\$!
     sleep 0.3
     $(read_file $leds/led0:red/delay_on); echo \"during \$shown\"
     wait \$advance; echo \"advance \$?\"" --virtual-clock

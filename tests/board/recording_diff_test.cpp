@@ -331,6 +331,9 @@ TEST_F(recording_diff, compares_as_a_person_would)
 // bytes of memory per byte read).
 TEST_F(recording_diff, memory_stays_bounded_whatever_the_file_holds)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine are no measure of ledsim's";
+#endif
     const std::string expected = file("expected.rec", HEADER + POWER_RED + "end 6000\n");
     // Freed before the fork: the child's peak memory counts its parent's.
     const std::string actual =
