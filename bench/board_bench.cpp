@@ -360,15 +360,6 @@ int outside(const std::string &ledsim, const round_settings &settings, int secon
     return 0;
 }
 
-bool take_option(const std::string &argument, const std::string &name, std::string &value)
-{
-    const std::string prefix = "--" + name + "=";
-    if (argument.rfind(prefix, 0) != 0)
-        return false;
-    value = argument.substr(prefix.size());
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char **argv)

@@ -195,3 +195,12 @@ void print_table(std::ostream &out, const std::vector<variant_group> &groups,
         rounds = std::max(rounds, s.round + 1);
     out << "\n" << rounds << " rounds\n";
 }
+
+bool take_option(const std::string &argument, const std::string &name, std::string &value)
+{
+    const std::string prefix = "--" + name + "=";
+    if (argument.rfind(prefix, 0) != 0)
+        return false;
+    value = argument.substr(prefix.size());
+    return true;
+}

@@ -86,3 +86,6 @@ struct table_form {
 // A Markdown table, one row per variant in the order of `groups`.
 void print_table(std::ostream &out, const std::vector<variant_group> &groups,
                  const table_form &form, const std::vector<sample> &samples);
+
+// A "--NAME=VALUE" argument: true with its VALUE, false for any other.
+bool take_option(const std::string &argument, const std::string &name, std::string &value);
