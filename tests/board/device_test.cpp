@@ -185,19 +185,42 @@ std::string header_of(const std::string &recording)
 }
 
 // The recording's changes and end, each time replaced by the window of
-// milliseconds it fell in, so that a busy machine passes.
-std::vector<std::string> changes_in_windows(const std::string &recording, long window_ms)
+// milliseconds it fell in, so that a busy machine passes. A colour that
+// stood for less than `glimpse_ms` (a sample taken between the writes of
+// two channels of one colour, on a busy machine) is left out: sampling
+// catches such states as a camera would.
+std::vector<std::string> changes_in_windows(const std::string &recording, long window_ms,
+                                            long glimpse_ms = 50)
 {
-    std::vector<std::string> lines;
+    struct change {
+        long ms;
+        std::string rest;
+    };
+    std::vector<change> changes;
     std::istringstream in(recording);
     for (std::string line; std::getline(in, line);) {
         const bool end = line.rfind("end ", 0) == 0;
         if (!end && (line.empty() || !g_ascii_isdigit(line[0])))
             continue;
         const std::string time = end ? line.substr(4) : line.substr(0, line.find(' '));
-        const long ms = std::stol(time) / window_ms * window_ms;
-        lines.push_back(end ? "end ~" + std::to_string(ms)
-                            : "~" + std::to_string(ms) + line.substr(time.size()));
+        changes.push_back({std::stol(time), end ? "" : line.substr(time.size())});
+    }
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const change &c = changes[i];
+        const long ms = c.ms / window_ms * window_ms;
+        if (c.rest.empty()) {
+            lines.push_back("end ~" + std::to_string(ms));
+            continue;
+        }
+        // " LED colour ...": the next change of the same LED's colour.
+        const std::string led_colour = c.rest.substr(0, c.rest.find(" #") + 1);
+        bool glimpse = false;
+        for (size_t j = i + 1; j < changes.size() && changes[j].ms - c.ms < glimpse_ms; ++j)
+            glimpse = glimpse || (c.rest.find(" colour ") != std::string::npos &&
+                                  changes[j].rest.rfind(led_colour, 0) == 0);
+        if (!glimpse)
+            lines.push_back("~" + std::to_string(ms) + c.rest);
     }
     return lines;
 }
