@@ -145,6 +145,28 @@ TEST_F(recording_diff, compares_as_a_person_would)
         const char *report; // a line the report must hold
     };
     const std::string late_power = HEADER + "180 power colour #ff0000\n" + BLINK + "end 6000\n";
+    // Lit, then under default-on from 1 s, as a golden shows it and as a
+    // sampler sees the kernel turn the LED off as the trigger changes.
+    const std::string lit = HEADER + "100 status colour #ff0000\n";
+    const std::string default_on = lit + "1000 status trigger default-on\nend 2000\n";
+    const auto dark_before_default_on = [&lit](long long dark_ms) {
+        const std::string on = std::to_string(1000 + dark_ms);
+        return lit + "1000 status colour #000000\n" + on + " status trigger default-on\n" + on +
+               " status colour #ff0000 kernel\nend 2000\n";
+    };
+    // A heartbeat's flashes, then the trigger removed at 3 s, lit.
+    const std::string beats = HEADER + "100 status trigger heartbeat\n"
+                                       "100 status colour #ff0000\n"
+                                       "170 status colour #000000 kernel\n"
+                                       "410 status colour #ff0000 kernel\n"
+                                       "480 status colour #000000 kernel\n";
+    const std::string beats_stopped = beats + "3000 status trigger none\n"
+                                              "3000 status colour #ff0000\nend 4000\n";
+    const auto flash_before_stop = [&beats](long long before_ms) {
+        return beats + std::to_string(3000 - before_ms) +
+               " status colour #ff0000 kernel\n"
+               "3000 status trigger none\nend 4000\n";
+    };
     const std::vector<diff_case> cases = {
         {"identical", GOLDEN, GOLDEN, {}, 0, ""},
         {"identical, exactly", GOLDEN, GOLDEN, {"--tolerance", "0"}, 0, ""},
@@ -311,6 +333,43 @@ TEST_F(recording_diff, compares_as_a_person_would)
          {},
          1,
          "shown    timer: #000000 (off) from 5.9"},
+        {"dark for less than the tolerance as a trigger starts",
+         default_on,
+         dark_before_default_on(30),
+         {},
+         0,
+         ""},
+        {"dark for longer than the tolerance as a trigger starts",
+         default_on,
+         dark_before_default_on(80),
+         {},
+         1,
+         "status: expected default-on: #ff0000 (red) from 1.000 s to the end (DIR/expected.rec:6)\n"
+         "        shown    #000000 (off) from 1.000 s to 1.080 s (DIR/actual.rec:6)"},
+        {"dark as a trigger starts, exactly",
+         default_on,
+         dark_before_default_on(30),
+         {"--tolerance", "0"},
+         1,
+         "shown    #000000 (off) from 1.000 s to 1.030 s"},
+        {"a trigger's last edge less than the tolerance before it stops",
+         beats_stopped,
+         flash_before_stop(20),
+         {},
+         0,
+         ""},
+        {"a trigger's last edge longer than the tolerance before it stops",
+         beats_stopped,
+         flash_before_stop(80),
+         {},
+         1,
+         "shown    heartbeat: #ff0000 (red) from 2.920 s to 3.000 s (DIR/actual.rec:10)"},
+        {"a trigger's last edge before it stops, exactly",
+         beats_stopped,
+         flash_before_stop(20),
+         {"--tolerance", "0"},
+         1,
+         "shown    heartbeat: #ff0000 (red) from 2.980 s to 3.000 s"},
         {"a golden with its service's writes, a run on the machine's clock",
          GOLDEN,
          jittered(GOLDEN, 7),

@@ -134,6 +134,7 @@ public:
         // milliseconds in, and when it comes is compared as that change.
         if (list.size() > 1 && list[0].line == 0)
             list.erase(list.begin());
+        absorb_trigger_changes(list);
         return list;
     }
 
@@ -151,6 +152,35 @@ public:
     }
 
 private:
+    // A span shorter than the tolerance where a trigger starts or stops is
+    // part of that change, not a showing of its own: the kernel turns an
+    // LED off as it changes trigger, and a timer's first edge or last edge
+    // may fall just before or after the write, so a sampler or another
+    // clock sees such a span or not by chance.
+    void absorb_trigger_changes(std::vector<span> &list) const
+    {
+        for (size_t i = 0; i + 1 < list.size();) {
+            const span &s = list[i], &next = list[i + 1];
+            const span *before = i > 0 ? &list[i - 1] : nullptr;
+            const bool short_span = !s.blinks && next.from_ms - s.from_ms < t_.ms();
+            const bool starts_trigger = s.colour == DARK && next.trigger != NO_TRIGGER &&
+                                        (!before || before->trigger != next.trigger);
+            const bool ends_trigger = s.trigger != NO_TRIGGER && next.trigger != s.trigger &&
+                                      before && before->trigger == s.trigger;
+            if (short_span && starts_trigger) {
+                list[i + 1].from_ms = s.from_ms;
+                list[i + 1].line = s.line;
+                list[i + 1].first_point = s.first_point;
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            } else if (short_span && ends_trigger) {
+                list[i - 1].end_point = s.end_point;
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+
     // Every LED starts dark: the first point lit is a rise.
     bool is_rise(size_t k) const
     {
