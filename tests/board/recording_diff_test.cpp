@@ -35,6 +35,23 @@ std::string blink_edges(long long start, long long period, long long on, long lo
     return text;
 }
 
+// Kernel edges of "status" under heartbeat from `start`: a 70 ms flash, a
+// second a quarter `period` after it, every `period` (as the kernel's,
+// whose period shortens with the load), for as long as they come before
+// `until`.
+std::string heartbeat_edges(long long start, long long period, long long until)
+{
+    std::string text = std::to_string(start) + " status trigger heartbeat\n";
+    for (long long beat = start; beat < until; beat += period)
+        for (const long long rise : {beat, beat + period / 4}) {
+            if (rise < until)
+                text += std::to_string(rise) + " status colour #ff0000 kernel\n";
+            if (rise + 70 < until)
+                text += std::to_string(rise + 70) + " status colour #000000 kernel\n";
+        }
+    return text;
+}
+
 const std::string POWER_RED = "100 power colour #ff0000\n";
 const std::string BLINK = blink_edges(200, 1000, 500, 6000);
 const std::string GOLDEN = HEADER + POWER_RED + BLINK + "end 6000\n";
@@ -370,6 +387,33 @@ TEST_F(recording_diff, compares_as_a_person_would)
          {"--tolerance", "0"},
          1,
          "shown    heartbeat: #ff0000 (red) from 2.980 s to 3.000 s"},
+        {"a heartbeat 20 ms faster a period, for 10 s",
+         HEADER + heartbeat_edges(0, 1260, 10000) + "end 10000\n",
+         HEADER + heartbeat_edges(0, 1240, 10000) + "end 10000\n",
+         {},
+         0,
+         ""},
+        {"a heartbeat of a loaded device against an idle one's",
+         HEADER + heartbeat_edges(0, 1260, 10000) + "end 10000\n",
+         HEADER + heartbeat_edges(0, 860, 10000) + "end 10000\n",
+         {},
+         1,
+         "status: expected heartbeat flashing #ff0000 (red) twice every 1260 ms: 70 ms on, again "
+         "315 ms after for 70 ms from 0.000 s to the end (DIR/expected.rec:5)\n"
+         "        shown    heartbeat flashing #ff0000 (red) twice every 860 ms: 70 ms on, again "
+         "215 ms after for 70 ms from 0.000 s to the end (DIR/actual.rec:5)"},
+        {"a heartbeat that stops after 6 s",
+         HEADER + heartbeat_edges(0, 1260, 10000) + "end 10000\n",
+         HEADER + heartbeat_edges(0, 1260, 6000) + "end 10000\n",
+         {},
+         1,
+         "shown    heartbeat: #000000 (off) from 5.425 s to the end"},
+        {"a heartbeat 20 ms faster, exactly",
+         HEADER + heartbeat_edges(0, 1260, 10000) + "end 10000\n",
+         HEADER + heartbeat_edges(0, 1240, 10000) + "end 10000\n",
+         {"--tolerance", "0"},
+         1,
+         "twice every 1240 ms"},
         {"a golden with its service's writes, a run on the machine's clock",
          GOLDEN,
          jittered(GOLDEN, 7),
