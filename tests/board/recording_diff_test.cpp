@@ -35,6 +35,23 @@ std::string blink_edges(long long start, long long period, long long on, long lo
     return text;
 }
 
+// Kernel edges of "status" under heartbeat from `start`: a 70 ms flash, a
+// second a quarter `period` after it, every `period` (as the kernel's,
+// whose period shortens with the load), for as long as they come before
+// `until`.
+std::string heartbeat_edges(long long start, long long period, long long until)
+{
+    std::string text = std::to_string(start) + " status trigger heartbeat\n";
+    for (long long beat = start; beat < until; beat += period)
+        for (const long long rise : {beat, beat + period / 4}) {
+            if (rise < until)
+                text += std::to_string(rise) + " status colour #ff0000 kernel\n";
+            if (rise + 70 < until)
+                text += std::to_string(rise + 70) + " status colour #000000 kernel\n";
+        }
+    return text;
+}
+
 const std::string POWER_RED = "100 power colour #ff0000\n";
 const std::string BLINK = blink_edges(200, 1000, 500, 6000);
 const std::string GOLDEN = HEADER + POWER_RED + BLINK + "end 6000\n";
@@ -145,6 +162,28 @@ TEST_F(recording_diff, compares_as_a_person_would)
         const char *report; // a line the report must hold
     };
     const std::string late_power = HEADER + "180 power colour #ff0000\n" + BLINK + "end 6000\n";
+    // Lit, then under default-on from 1 s, as a golden shows it and as a
+    // sampler sees the kernel turn the LED off as the trigger changes.
+    const std::string lit = HEADER + "100 status colour #ff0000\n";
+    const std::string default_on = lit + "1000 status trigger default-on\nend 2000\n";
+    const auto dark_before_default_on = [&lit](long long dark_ms) {
+        const std::string on = std::to_string(1000 + dark_ms);
+        return lit + "1000 status colour #000000\n" + on + " status trigger default-on\n" + on +
+               " status colour #ff0000 kernel\nend 2000\n";
+    };
+    // A heartbeat's flashes, then the trigger removed at 3 s, lit.
+    const std::string beats = HEADER + "100 status trigger heartbeat\n"
+                                       "100 status colour #ff0000\n"
+                                       "170 status colour #000000 kernel\n"
+                                       "410 status colour #ff0000 kernel\n"
+                                       "480 status colour #000000 kernel\n";
+    const std::string beats_stopped = beats + "3000 status trigger none\n"
+                                              "3000 status colour #ff0000\nend 4000\n";
+    const auto flash_before_stop = [&beats](long long before_ms) {
+        return beats + std::to_string(3000 - before_ms) +
+               " status colour #ff0000 kernel\n"
+               "3000 status trigger none\nend 4000\n";
+    };
     const std::vector<diff_case> cases = {
         {"identical", GOLDEN, GOLDEN, {}, 0, ""},
         {"identical, exactly", GOLDEN, GOLDEN, {"--tolerance", "0"}, 0, ""},
@@ -311,6 +350,70 @@ TEST_F(recording_diff, compares_as_a_person_would)
          {},
          1,
          "shown    timer: #000000 (off) from 5.9"},
+        {"dark for less than the tolerance as a trigger starts",
+         default_on,
+         dark_before_default_on(30),
+         {},
+         0,
+         ""},
+        {"dark for longer than the tolerance as a trigger starts",
+         default_on,
+         dark_before_default_on(80),
+         {},
+         1,
+         "status: expected default-on: #ff0000 (red) from 1.000 s to the end (DIR/expected.rec:6)\n"
+         "        shown    #000000 (off) from 1.000 s to 1.080 s (DIR/actual.rec:6)"},
+        {"dark as a trigger starts, exactly",
+         default_on,
+         dark_before_default_on(30),
+         {"--tolerance", "0"},
+         1,
+         "shown    #000000 (off) from 1.000 s to 1.030 s"},
+        {"a trigger's last edge less than the tolerance before it stops",
+         beats_stopped,
+         flash_before_stop(20),
+         {},
+         0,
+         ""},
+        {"a trigger's last edge longer than the tolerance before it stops",
+         beats_stopped,
+         flash_before_stop(80),
+         {},
+         1,
+         "shown    heartbeat: #ff0000 (red) from 2.920 s to 3.000 s (DIR/actual.rec:10)"},
+        {"a trigger's last edge before it stops, exactly",
+         beats_stopped,
+         flash_before_stop(20),
+         {"--tolerance", "0"},
+         1,
+         "shown    heartbeat: #ff0000 (red) from 2.980 s to 3.000 s"},
+        {"a heartbeat 20 ms faster a period, for 10 s",
+         HEADER + heartbeat_edges(0, 1260, 10000) + "end 10000\n",
+         HEADER + heartbeat_edges(0, 1240, 10000) + "end 10000\n",
+         {},
+         0,
+         ""},
+        {"a heartbeat of a loaded device against an idle one's",
+         HEADER + heartbeat_edges(0, 1260, 10000) + "end 10000\n",
+         HEADER + heartbeat_edges(0, 860, 10000) + "end 10000\n",
+         {},
+         1,
+         "status: expected heartbeat flashing #ff0000 (red) twice every 1260 ms: 70 ms on, again "
+         "315 ms after for 70 ms from 0.000 s to the end (DIR/expected.rec:5)\n"
+         "        shown    heartbeat flashing #ff0000 (red) twice every 860 ms: 70 ms on, again "
+         "215 ms after for 70 ms from 0.000 s to the end (DIR/actual.rec:5)"},
+        {"a heartbeat that stops after 6 s",
+         HEADER + heartbeat_edges(0, 1260, 10000) + "end 10000\n",
+         HEADER + heartbeat_edges(0, 1260, 6000) + "end 10000\n",
+         {},
+         1,
+         "shown    heartbeat: #000000 (off) from 5.425 s to the end"},
+        {"a heartbeat 20 ms faster, exactly",
+         HEADER + heartbeat_edges(0, 1260, 10000) + "end 10000\n",
+         HEADER + heartbeat_edges(0, 1240, 10000) + "end 10000\n",
+         {"--tolerance", "0"},
+         1,
+         "twice every 1240 ms"},
         {"a golden with its service's writes, a run on the machine's clock",
          GOLDEN,
          jittered(GOLDEN, 7),

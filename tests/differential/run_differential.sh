@@ -24,8 +24,10 @@ ledtrig-pattern ledtrig-transient"
 readonly MIN_OBSERVATIONS=40
 # The host service's own latency under emulation (every ledhost call starts
 # a process on an emulated CPU, and each event waits after the last one)
-# far exceeds the 20 ms between samples at 50 Hz: docs/recordings.md.
-readonly SAMPLED_TOLERANCE_MS=1000
+# far exceeds the 20 ms between samples at 50 Hz; a 70 ms heartbeat flash
+# sampled at 50 Hz measures up to 20 ms off, and the guest's load shortens
+# the heartbeat's period: docs/recordings.md.
+readonly SAMPLED_TOLERANCE_MS=1000 SAMPLED_PERIOD_PERCENT=30
 example=$(realpath "$here/../../examples/host-service")
 demo=$(realpath "$here/../../boards/demo.ini")
 
@@ -98,14 +100,16 @@ diff -u --label kernel --label "captured board" "$work/kernel.out" "$work/captur
 # recording made on the simulator; and against the golden of a changed
 # service (a battery that never goes low), which it must not match.
 framed "device recording" >"$work/device.rec"
-"$ledsim" diff --tolerance "$SAMPLED_TOLERANCE_MS" "$example/golden.rec" "$work/device.rec" ||
+"$ledsim" diff --tolerance "$SAMPLED_TOLERANCE_MS" --period-tolerance "$SAMPLED_PERIOD_PERCENT" \
+    "$example/golden.rec" "$work/device.rec" ||
     fail "the service sampled on the kernel does not show what its golden recording shows"
 sed 's/^battery low$/battery ok/' "$example/events" >"$work/changed.events"
 "$ledsim" run --virtual-clock --record "$work/changed.rec" "$demo" -- \
     env LEDHOST="$ledhost" WAIT="$ledsim advance" "$example/service.sh" <"$work/changed.events" \
     >/dev/null
 status=0
-report=$("$ledsim" diff --tolerance "$SAMPLED_TOLERANCE_MS" "$work/changed.rec" "$work/device.rec") ||
+report=$("$ledsim" diff --tolerance "$SAMPLED_TOLERANCE_MS" \
+    --period-tolerance "$SAMPLED_PERIOD_PERCENT" "$work/changed.rec" "$work/device.rec") ||
     status=$?
 [ "$status" -eq 1 ] || fail "the golden of a changed service: diff exits $status, not 1"
 grep -q '^battery:' <<<"$report" || fail "the report does not name the battery: $report"

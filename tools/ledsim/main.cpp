@@ -324,8 +324,9 @@ const verb VERBS[] = {
      "    the first difference of each LED that did not, 2 on bad input.\n",
      "  --tolerance MS     times may differ by MS milliseconds (default 50)\n"
      "  --period-tolerance PERCENT\n"
-     "                     a blink's period and time on may differ by PERCENT\n"
-     "                     of the expected (default 10), at most MS\n"
+     "                     a blink's or double flash's period and times on\n"
+     "                     may differ by PERCENT of the expected (default 10),\n"
+     "                     at most MS\n"
      "  --only LED...      compare these LEDs only\n",
      0, ANY_WORDS, diff_verb},
     {"capture", "[DIR] [-o BOARD]",

@@ -21,8 +21,9 @@ struct point {
     int line = 0;      // 0: the dark start every LED has
 };
 
-// A span of what an LED showed: a steady colour, or a blink that keeps its
-// colour, period and time on (within the tolerance) throughout.
+// A span of what an LED showed: a steady colour, or a blink or double flash
+// that keeps its colour, period and times on (within the tolerance)
+// throughout.
 struct span {
     long long from_ms = 0;
     int line = 0;
@@ -32,6 +33,8 @@ struct span {
     long long period_ms = 0;
     long long on_ms = 0;
     long long first_rise_ms = 0; // the phase, compared only when exact
+    // A double flash's second flash, after the first's rise; 0: one flash.
+    long long second_rise_ms = 0, second_on_ms = 0;
     // The LED's points the span covers, [first_point, end_point).
     size_t first_point = 0, end_point = 0;
 };
@@ -93,9 +96,11 @@ std::vector<std::vector<point>> points_of(const recording &r)
 }
 
 // Cuts one LED's points into spans. A blink is at least two full periods
-// of the kernel's edges alternating between dark and one colour; a change
-// of its period, time on or colour begins a new span, and so does its
-// stop: a next rise that does not come when due.
+// of the kernel's edges alternating between dark and one colour, one flash
+// a period; a double flash (a heartbeat) the same with two flashes a
+// period, the second nearer the first than the next period. A change of
+// its period, times on or colour begins a new span, and so does its stop:
+// a next edge that does not come when due.
 class span_finder {
 public:
     span_finder(const std::vector<point> &p, long long end_ms, const tolerance &t)
@@ -108,7 +113,9 @@ public:
         std::vector<span> list;
         for (size_t k = 0; k < p_.size();) {
             span blink;
-            const size_t next = blink_from(k, blink);
+            size_t next = flashing_from(k, 1, blink);
+            if (next == k)
+                next = flashing_from(k, 2, blink);
             if (next == k) {
                 list.push_back(steady(k));
                 ++k;
@@ -134,6 +141,7 @@ public:
         // milliseconds in, and when it comes is compared as that change.
         if (list.size() > 1 && list[0].line == 0)
             list.erase(list.begin());
+        absorb_trigger_changes(list);
         return list;
     }
 
@@ -151,11 +159,41 @@ public:
     }
 
 private:
-    // Every LED starts dark: the first point lit is a rise.
+    // A span shorter than the tolerance where a trigger starts or stops is
+    // part of that change, not a showing of its own: the kernel turns an
+    // LED off as it changes trigger, and a timer's first edge or last edge
+    // may fall just before or after the write, so a sampler or another
+    // clock sees such a span or not by chance.
+    void absorb_trigger_changes(std::vector<span> &list) const
+    {
+        for (size_t i = 0; i + 1 < list.size();) {
+            const span &s = list[i], &next = list[i + 1];
+            const span *before = i > 0 ? &list[i - 1] : nullptr;
+            const bool short_span = !s.blinks && next.from_ms - s.from_ms < t_.ms();
+            const bool starts_trigger = s.colour == DARK && next.trigger != NO_TRIGGER &&
+                                        (!before || before->trigger != next.trigger);
+            const bool ends_trigger = s.trigger != NO_TRIGGER && next.trigger != s.trigger &&
+                                      before && before->trigger == s.trigger;
+            if (short_span && starts_trigger) {
+                list[i + 1].from_ms = s.from_ms;
+                list[i + 1].line = s.line;
+                list[i + 1].first_point = s.first_point;
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            } else if (short_span && ends_trigger) {
+                list[i - 1].end_point = s.end_point;
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+
+    // Every LED starts dark: the first point lit is a rise, and so is a
+    // trigger's first point lit (heartbeat lights the LED as it is set).
     bool is_rise(size_t k) const
     {
         return k < p_.size() && p_[k].trigger != NO_TRIGGER && p_[k].colour != DARK &&
-               (k == 0 || p_[k - 1].colour == DARK);
+               (k == 0 || p_[k - 1].colour == DARK || p_[k - 1].trigger != p_[k].trigger);
     }
     bool is_edge_to(size_t k, uint32_t colour, uint32_t trigger) const
     {
@@ -166,28 +204,45 @@ private:
         return k < p_.size() ? p_[k].at_ms : end_ms_;
     }
 
-    // The blink that rises at `k`, and the index after it; `k` when none.
-    size_t blink_from(size_t k, span &blink) const
+    // The blink (`flashes` 1) or double flash (2, a heartbeat's) that
+    // rises at `k`, and the index after it; `k` when none.
+    size_t flashing_from(size_t k, size_t flashes, span &blink) const
     {
         if (!is_rise(k))
             return k;
         const uint32_t colour = p_[k].colour, trigger = p_[k].trigger;
+        const size_t edges = 2 * flashes;
+        // Edge `j` of a period comes while the LED shows this.
+        const auto shows_after = [&](size_t j) { return j % 2 ? DARK : colour; };
+        // due[j]: when edge j of a period comes after its first rise;
+        // due[edges] is the next period's rise.
+        std::vector<long long> due(edges + 1);
         size_t rise = k;
         int cycles = 0;
-        while (is_edge_to(rise + 1, DARK, trigger) && is_edge_to(rise + 2, colour, trigger)) {
-            const long long period = p_[rise + 2].at_ms - p_[rise].at_ms;
-            const long long on = p_[rise + 1].at_ms - p_[rise].at_ms;
-            if (cycles == 0) {
-                blink.period_ms = period;
-                blink.on_ms = on;
-            } else if (!t_.same_duration(blink.period_ms, period) ||
-                       !t_.same_duration(blink.on_ms, on)) {
-                break;
+        for (;; rise += edges, ++cycles) {
+            std::vector<long long> times(edges + 1);
+            bool whole = true;
+            for (size_t j = 1; j <= edges && whole; ++j) {
+                whole = is_edge_to(rise + j, shows_after(j), trigger);
+                if (whole)
+                    times[j] = p_[rise + j].at_ms - p_[rise].at_ms;
             }
-            ++cycles;
-            rise += 2;
+            if (!whole)
+                break;
+            if (cycles == 0) {
+                due = times;
+                // The first flash is the one the second follows soon.
+                if (flashes == 2 && 2 * due[2] >= due[4])
+                    return k;
+                continue;
+            }
+            bool alike = true;
+            for (size_t j = 1; j <= edges; ++j)
+                alike = alike && t_.same_duration(due[j], times[j]);
+            if (!alike)
+                break;
         }
-        // Two full periods before it counts as blinking: one could be chance.
+        // Two full periods before it counts as flashing: one could be chance.
         if (cycles < 2)
             return k;
         blink.from_ms = p_[k].at_ms;
@@ -197,18 +252,23 @@ private:
         blink.trigger = trigger;
         blink.colour = colour;
         blink.blinks = true;
-        // The last rise: the blink goes on through it if nothing else
-        // comes before its next rise is due.
-        const long long period_slack = blink.period_ms + t_.of_duration(blink.period_ms);
-        if (is_edge_to(rise + 1, DARK, trigger) &&
-            t_.same_duration(blink.on_ms, p_[rise + 1].at_ms - p_[rise].at_ms)) {
-            if (time_of(rise + 2) - p_[rise].at_ms <= period_slack)
-                return rise + 2;
-            return rise + 1; // stopped dark
+        blink.period_ms = due[edges];
+        blink.on_ms = due[1];
+        if (flashes == 2) {
+            blink.second_rise_ms = due[2];
+            blink.second_on_ms = due[3] - due[2];
         }
-        if (time_of(rise + 1) - p_[rise].at_ms <= blink.on_ms + t_.of_duration(blink.on_ms))
-            return rise + 1;
-        return rise; // stopped lit
+        // The last period: its edges as far as they come when due. The
+        // pattern goes on through the last of them if nothing else comes
+        // before the next is due; else it stopped there.
+        size_t seen = 0;
+        while (seen + 1 < edges && is_edge_to(rise + seen + 1, shows_after(seen + 1), trigger) &&
+               t_.same_duration(due[seen + 1], p_[rise + seen + 1].at_ms - p_[rise].at_ms))
+            ++seen;
+        const long long next_due = due[seen + 1] + t_.of_duration(due[seen + 1]);
+        if (time_of(rise + seen + 1) - p_[rise].at_ms <= next_due)
+            return rise + seen + 1;
+        return rise + seen;
     }
 
     const std::vector<point> &p_;
@@ -273,7 +333,12 @@ public:
         const span &s = spans_[i];
         const std::string &trigger = r_.triggers[s.trigger];
         std::string text;
-        if (s.blinks)
+        if (s.blinks && s.second_rise_ms)
+            text = trigger + " flashing " + colour_text(s.colour) + " twice every " +
+                   std::to_string(s.period_ms) + " ms: " + std::to_string(s.on_ms) +
+                   " ms on, again " + std::to_string(s.second_rise_ms) + " ms after for " +
+                   std::to_string(s.second_on_ms) + " ms";
+        else if (s.blinks)
             text = trigger + " blinking " + colour_text(s.colour) + " every " +
                    std::to_string(s.period_ms) + " ms, " + std::to_string(s.on_ms) + " ms on";
         else
@@ -306,8 +371,13 @@ bool same_showing(const recording &re, const span &e, const recording &ra, const
     if (re.triggers[e.trigger] != ra.triggers[a.trigger] || e.colour != a.colour ||
         e.blinks != a.blinks || std::llabs(e.from_ms - a.from_ms) > t.ms() + phase)
         return false;
-    return !e.blinks ||
-           (t.same_duration(e.period_ms, a.period_ms) && t.same_duration(e.on_ms, a.on_ms));
+    if (!e.blinks)
+        return true;
+    if ((e.second_rise_ms == 0) != (a.second_rise_ms == 0))
+        return false;
+    return t.same_duration(e.period_ms, a.period_ms) && t.same_duration(e.on_ms, a.on_ms) &&
+           t.same_duration(e.second_rise_ms, a.second_rise_ms) &&
+           t.same_duration(e.second_on_ms, a.second_on_ms);
 }
 
 std::string first_difference(const std::string &led, led_timeline &want, led_timeline &got,

@@ -18,9 +18,10 @@ struct diff_options {
 
 // Compares two recordings as a person watching the LEDs would, LED by LED
 // and span by span (docs/recordings.md): steady colours in order, each
-// within the tolerance of its expected time; blinking by its colour,
-// period and time on over the whole of each blink, whatever its phase; and
-// the time the recordings end. Returns the first difference of each LED
-// that differs and a difference of the ends, empty when they match.
+// within the tolerance of its expected time; blinking and double flashing
+// (heartbeat) by colour, period and times on over the whole of each,
+// whatever its phase; a moment shorter than the tolerance as a trigger
+// starts or stops as part of that change; and the time the recordings end. Returns the first
+// difference of each LED that differs and a difference of the ends, empty when they match.
 std::vector<std::string> diff_recordings(const recording &expected, const recording &actual,
                                          const diff_options &options);
