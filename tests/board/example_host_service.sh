@@ -39,22 +39,27 @@ grep -q '^battery: expected heartbeat: #ff0000 (red) from 3.500 s' <<<"$report" 
     fail "the report does not name the battery's heartbeat: $report"
 grep -q '^recording_top:' <<<"$report" && fail "the report names an LED that did not change: $report"
 
-# On the machine's clock (the waits a quarter as long): two runs match
-# within the tolerance, the changed one does not.
+# On the machine's clock: two runs match within the tolerance, the changed
+# one does not. The waits are the events' own: a shorter heartbeat span
+# than two of its periods is compared flash by flash, which a loaded
+# machine's timing does not repeat. The three runs go side by side. The
+# tolerance is that of a loaded machine, where each ledhost call may take
+# 100 ms and more (CI runs this beside a kernel in qemu).
+real_tolerance=400
 real_record() { # EVENTS RECORDING
     env -u WAIT "$ledsim" run --record "$2" "$board" -- \
         env LEDHOST="$ledhost" "$example/service.sh" <"$1"
 }
-quarter() { awk '/^wait /{ print "wait " int($2 / 4); next } { print }' "$1"; }
-quarter "$example/events" >"$work/quick.events"
-quarter "$work/changed.events" >"$work/quick-changed.events"
-real_record "$work/quick.events" "$work/real-first.rec"
-real_record "$work/quick.events" "$work/real-second.rec"
-real_record "$work/quick-changed.events" "$work/real-changed.rec"
-"$ledsim" diff --tolerance 100 "$work/real-first.rec" "$work/real-second.rec" ||
+real_record "$example/events" "$work/real-first.rec" &
+first=$!
+real_record "$example/events" "$work/real-second.rec" &
+second=$!
+real_record "$work/changed.events" "$work/real-changed.rec"
+wait "$first" "$second"
+"$ledsim" diff --tolerance "$real_tolerance" "$work/real-first.rec" "$work/real-second.rec" ||
     fail "two runs on the machine's clock differ"
 status=0
-report=$("$ledsim" diff --tolerance 100 "$work/real-first.rec" "$work/real-changed.rec") || status=$?
+report=$("$ledsim" diff --tolerance "$real_tolerance" "$work/real-first.rec" "$work/real-changed.rec") || status=$?
 if [ "$status" -ne 1 ] || ! grep -q '^battery: expected heartbeat' <<<"$report"; then
     fail "a changed service on the machine's clock: diff exits $status: $report"
 fi
