@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "common/lamp.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <unordered_map>
 
@@ -15,10 +16,14 @@ unsigned char channel_level(uint64_t brightness, uint64_t max)
 {
     if (max == 0)
         return 0;
-    const uint64_t b = brightness < max ? brightness : max;
-    // Wide enough that a maximum near 2^64 cannot overflow.
-    __extension__ using wide = unsigned __int128;
-    return static_cast<unsigned char>((static_cast<wide>(b) * 255 + max / 2) / max);
+    uint64_t b = brightness < max ? brightness : max;
+    // Exact for every maximum a kernel LED can have (an unsigned int); a
+    // larger one is scaled down first, so that 255 times it fits 64 bits.
+    while (max > UINT64_MAX / 255) {
+        b >>= 1;
+        max >>= 1;
+    }
+    return static_cast<unsigned char>((b * 255 + max / 2) / max);
 }
 
 uint32_t colour_value(const rgb &c)
