@@ -104,44 +104,44 @@ void describe(const served_board &s, const node &n, struct stat &st)
     }
 }
 
-int board_getattr(const char *path, struct stat *st, struct fuse_file_info *)
+// Runs `act` on the node at `path` under the board's lock, or gives the
+// errno of a path that leads nowhere.
+template <typename Act> int on_node(const char *path, Act act)
 {
     served_board &s = served();
     const std::lock_guard<std::mutex> hold(s.lock);
     node n;
     const int error = resolve(path, n);
-    if (error)
-        return error;
-    describe(s, n, *st);
-    return 0;
+    return error ? error : act(s, n);
+}
+
+int board_getattr(const char *path, struct stat *st, struct fuse_file_info *)
+{
+    return on_node(path, [&](served_board &s, node &n) {
+        describe(s, n, *st);
+        return 0;
+    });
 }
 
 int board_opendir(const char *path, struct fuse_file_info *fi)
 {
-    served_board &s = served();
-    const std::lock_guard<std::mutex> hold(s.lock);
-    node n;
-    const int error = resolve(path, n);
-    if (error)
-        return error;
-    if (!is_directory(n.kind))
-        return -ENOTDIR;
-    fi->fh = ++s.last_handle;
-    s.open_directories[fi->fh] = {n.path, n.led ? n.led->generation : 0};
-    return 0;
+    return on_node(path, [&](served_board &s, node &n) {
+        if (!is_directory(n.kind))
+            return -ENOTDIR;
+        fi->fh = ++s.last_handle;
+        s.open_directories[fi->fh] = {n.path, n.led ? n.led->generation : 0};
+        return 0;
+    });
 }
 
 int board_readlink(const char *path, char *buffer, size_t size)
 {
-    const std::lock_guard<std::mutex> hold(served().lock);
-    node n;
-    const int error = resolve(path, n);
-    if (error)
-        return error;
-    if (!is_link(n.kind))
-        return -EINVAL;
-    snprintf(buffer, size, "%s", sysfs_link_target(n).c_str());
-    return 0;
+    return on_node(path, [&](served_board &, node &n) {
+        if (!is_link(n.kind))
+            return -EINVAL;
+        snprintf(buffer, size, "%s", sysfs_link_target(n).c_str());
+        return 0;
+    });
 }
 
 int board_releasedir(const char *, struct fuse_file_info *fi)
@@ -186,32 +186,28 @@ device_core_state &device_core_of(served_board &s, size_t led)
 
 int board_open(const char *path, struct fuse_file_info *fi)
 {
-    served_board &s = served();
-    const std::lock_guard<std::mutex> hold(s.lock);
-    node n;
-    const int error = resolve(path, n);
-    if (error)
-        return error;
-    if (is_directory(n.kind))
-        return -EISDIR;
-    // sysfs refuses, at open and even to root, writing a file without a
-    // store method and reading one without a show method.
-    const bool core = n.kind == sysfs_kind::device_core_file;
-    const unsigned mode = core ? device_core_file_mode(n.core_file) : attribute_mode(n.file);
-    const int access = fi->flags & O_ACCMODE;
-    if ((access != O_RDONLY && !(mode & 0222)) || (access != O_WRONLY && !(mode & 0444)))
-        return -EACCES;
-    if (!core && n.file == attribute::brightness && n.led->faults.open_brightness_errno)
-        return -n.led->faults.open_brightness_errno;
-    fi->fh = ++s.last_handle;
-    open_file &f = s.open_files[fi->fh];
-    f.led = static_cast<size_t>(n.led - s.state.leds.data());
-    f.file = n.file;
-    f.generation = n.led->generation;
-    f.trigger_generation = n.led->trigger_generation;
-    f.core_file = n.core_file;
-    fi->direct_io = 1;
-    return 0;
+    return on_node(path, [&](served_board &s, node &n) {
+        if (is_directory(n.kind))
+            return -EISDIR;
+        // sysfs refuses, at open and even to root, writing a file without a
+        // store method and reading one without a show method.
+        const bool core = n.kind == sysfs_kind::device_core_file;
+        const unsigned mode = core ? device_core_file_mode(n.core_file) : attribute_mode(n.file);
+        const int access = fi->flags & O_ACCMODE;
+        if ((access != O_RDONLY && !(mode & 0222)) || (access != O_WRONLY && !(mode & 0444)))
+            return -EACCES;
+        if (!core && n.file == attribute::brightness && n.led->faults.open_brightness_errno)
+            return -n.led->faults.open_brightness_errno;
+        fi->fh = ++s.last_handle;
+        open_file &f = s.open_files[fi->fh];
+        f.led = static_cast<size_t>(n.led - s.state.leds.data());
+        f.file = n.file;
+        f.generation = n.led->generation;
+        f.trigger_generation = n.led->trigger_generation;
+        f.core_file = n.core_file;
+        fi->direct_io = 1;
+        return 0;
+    });
 }
 
 int board_release(const char *, struct fuse_file_info *fi)
@@ -276,37 +272,29 @@ int board_write(const char *, const char *bytes, size_t size, off_t, struct fuse
 // lets root truncate a file it cannot write (kernfs ignores the size).
 int board_truncate(const char *path, off_t, struct fuse_file_info *)
 {
-    const std::lock_guard<std::mutex> hold(served().lock);
-    node n;
-    const int error = resolve(path, n);
-    if (error)
-        return error;
-    return is_directory(n.kind) ? -EISDIR : 0;
+    return on_node(path,
+                   [&](served_board &, node &n) { return is_directory(n.kind) ? -EISDIR : 0; });
 }
 
 // kernfs_iop_setattr: keeps what is set on the node, and its change time.
 template <typename Change> int set_metadata(const char *path, Change change)
 {
-    served_board &s = served();
-    const std::lock_guard<std::mutex> hold(s.lock);
-    node n;
-    const int error = resolve(path, n);
-    if (error)
-        return error;
-    struct stat st;
-    describe(s, n, st);
-    node_metadata m = {st.st_mode,
-                       st.st_uid,
-                       st.st_gid,
-                       st.st_atim,
-                       st.st_mtim,
-                       {},
-                       n.led ? n.led->generation : 0,
-                       n.led ? n.led->trigger_generation : 0};
-    clock_gettime(CLOCK_REALTIME, &m.ctime);
-    change(m);
-    s.metadata[n.path] = m;
-    return 0;
+    return on_node(path, [&](served_board &s, node &n) {
+        struct stat st;
+        describe(s, n, st);
+        node_metadata m = {st.st_mode,
+                           st.st_uid,
+                           st.st_gid,
+                           st.st_atim,
+                           st.st_mtim,
+                           {},
+                           n.led ? n.led->generation : 0,
+                           n.led ? n.led->trigger_generation : 0};
+        clock_gettime(CLOCK_REALTIME, &m.ctime);
+        change(m);
+        s.metadata[n.path] = m;
+        return 0;
+    });
 }
 
 int board_chmod(const char *path, mode_t mode, struct fuse_file_info *)
@@ -341,15 +329,11 @@ int board_utimens(const char *path, const struct timespec times[2], struct fuse_
 // may read and write anything, but execute only what has an execute bit.
 int board_access(const char *path, int mask)
 {
-    served_board &s = served();
-    const std::lock_guard<std::mutex> hold(s.lock);
-    node n;
-    const int error = resolve(path, n);
-    if (error)
-        return error;
-    struct stat st;
-    describe(s, n, st);
-    return (mask & X_OK) && S_ISREG(st.st_mode) && !(st.st_mode & 0111) ? -EACCES : 0;
+    return on_node(path, [&](served_board &s, node &n) {
+        struct stat st;
+        describe(s, n, st);
+        return (mask & X_OK) && S_ISREG(st.st_mode) && !(st.st_mode & 0111) ? -EACCES : 0;
+    });
 }
 
 // kernfs_generic_poll: an event is pending until a read reaches the
