@@ -52,9 +52,12 @@ void trace::end_line()
     fprintf(stderr, "ledsim: cannot write the trace %s: %s\n", path_.c_str(), strerror(error));
 }
 
-void trace::stamp(usec at)
+// A line's time: the board's seconds, to the microsecond.
+std::string trace::stamp(usec at)
 {
-    fprintf(out_, "%lld.%06lld ", at / G_USEC_PER_SEC, at % G_USEC_PER_SEC);
+    char seconds[32];
+    snprintf(seconds, sizeof seconds, "%lld.%06lld ", at / G_USEC_PER_SEC, at % G_USEC_PER_SEC);
+    return seconds;
 }
 
 namespace {
@@ -99,7 +102,7 @@ void trace::write(usec at, const std::string &led, const char *attribute, std::s
 {
     if (!out_)
         return;
-    stamp(at);
+    fputs(stamp(at).c_str(), out_);
     fprintf(out_, "write %s/%s \"%s\" = ", led.c_str(), attribute, escaped(bytes).c_str());
     if (result >= 0)
         fprintf(out_, "%d\n", result);
@@ -114,8 +117,7 @@ void trace::event(usec at, const std::string &text)
 {
     if (!out_)
         return;
-    stamp(at);
-    fprintf(out_, "%s\n", text.c_str());
+    fprintf(out_, "%s%s\n", stamp(at).c_str(), text.c_str());
     end_line();
 }
 
@@ -127,11 +129,9 @@ void trace::shows(usec at, const sim_led &led, change_cause cause)
     const auto last = shown_.find(led.name);
     if (last != shown_.end() && last->second == now)
         return;
-    char seconds[32];
-    snprintf(seconds, sizeof seconds, "%lld.%06lld ", at / G_USEC_PER_SEC, at % G_USEC_PER_SEC);
-    const std::string line = seconds + std::string("shows ") + led.name + " " +
-                             std::to_string(now.first) + "/" + std::to_string(led.max_brightness) +
-                             " " + (now.second.empty() ? "none" : now.second) + " by " +
+    const std::string line = stamp(at) + "shows " + led.name + " " + std::to_string(now.first) +
+                             "/" + std::to_string(led.max_brightness) + " " +
+                             (now.second.empty() ? "none" : now.second) + " by " +
                              cause_name(cause) + "\n";
     shown_[led.name] = std::move(now);
     // A write is told as it happens, before the write line is: what it

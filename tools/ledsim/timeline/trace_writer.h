@@ -46,7 +46,7 @@ public:
     bool failed() const;
 
 private:
-    void stamp(usec at);
+    static std::string stamp(usec at);
     void end_line();
 
     FILE *out_ = nullptr;
