@@ -171,6 +171,14 @@ TEST_F(recording_diff, compares_as_a_person_would)
         return lit + "1000 status colour #000000\n" + on + " status trigger default-on\n" + on +
                " status colour #ff0000 kernel\nend 2000\n";
     };
+    // Red, green from 1 s, as a golden shows it and as a sampler may see
+    // the lamp's channels written one after another.
+    const std::string red = HEADER + "100 status colour #ff0000\n";
+    const std::string red_to_green = red + "1000 status colour #00ff00\nend 2000\n";
+    const auto through = [&red](const char *colour, long long ms, const char *then) {
+        return red + "1000 status colour " + colour + "\n" + std::to_string(1000 + ms) +
+               " status colour " + then + "\nend 2000\n";
+    };
     // A heartbeat's flashes, then the trigger removed at 3 s, lit.
     const std::string beats = HEADER + "100 status trigger heartbeat\n"
                                        "100 status colour #ff0000\n"
@@ -369,6 +377,32 @@ TEST_F(recording_diff, compares_as_a_person_would)
          {"--tolerance", "0"},
          1,
          "shown    #000000 (off) from 1.000 s to 1.030 s"},
+        {"red to green through off and yellow, for less than the tolerance",
+         red_to_green,
+         red + "1000 status colour #000000\n1010 status colour #ffff00\n"
+               "1030 status colour #00ff00\nend 2000\n",
+         {},
+         0,
+         ""},
+        {"red to green through off, for longer than the tolerance",
+         red_to_green,
+         through("#000000", 80, "#00ff00"),
+         {},
+         1,
+         "status: expected #00ff00 (green) from 1.000 s to the end (DIR/expected.rec:6)\n"
+         "        shown    #000000 (off) from 1.000 s to 1.080 s (DIR/actual.rec:6)"},
+        {"red to green through off, exactly",
+         red_to_green,
+         through("#000000", 20, "#00ff00"),
+         {"--tolerance", "0"},
+         1,
+         "shown    #000000 (off) from 1.000 s to 1.020 s"},
+        {"red, a flash of off shorter than the tolerance, red",
+         red + "end 2000\n",
+         through("#000000", 20, "#ff0000"),
+         {},
+         1,
+         "shown    #000000 (off) from 1.000 s to 1.020 s"},
         {"a trigger's last edge less than the tolerance before it stops",
          beats_stopped,
          flash_before_stop(20),

@@ -141,7 +141,7 @@ public:
         // milliseconds in, and when it comes is compared as that change.
         if (list.size() > 1 && list[0].line == 0)
             list.erase(list.begin());
-        absorb_trigger_changes(list);
+        absorb_changes_in_progress(list);
         return list;
     }
 
@@ -159,13 +159,18 @@ public:
     }
 
 private:
-    // A span shorter than the tolerance where a trigger starts or stops is
-    // part of that change, not a showing of its own: the kernel turns an
-    // LED off as it changes trigger, and a timer's first edge or last edge
-    // may fall just before or after the write, so a sampler or another
-    // clock sees such a span or not by chance.
-    void absorb_trigger_changes(std::vector<span> &list) const
+    // A span shorter than the tolerance where a trigger starts or stops, or
+    // between two steady colours, is part of that change, not a showing of
+    // its own: the kernel turns an LED off as it changes trigger, a timer's
+    // first edge or last edge may fall just before or after the write, and
+    // a lamp's channels are LEDs written one after another, so a sampler or
+    // another clock sees such a span or not by chance. A return to the
+    // colour before is a flash, and stays.
+    void absorb_changes_in_progress(std::vector<span> &list) const
     {
+        const auto steady_untriggered = [](const span &s) {
+            return !s.blinks && s.trigger == NO_TRIGGER;
+        };
         for (size_t i = 0; i + 1 < list.size();) {
             const span &s = list[i], &next = list[i + 1];
             const span *before = i > 0 ? &list[i - 1] : nullptr;
@@ -174,7 +179,10 @@ private:
                                         (!before || before->trigger != next.trigger);
             const bool ends_trigger = s.trigger != NO_TRIGGER && next.trigger != s.trigger &&
                                       before && before->trigger == s.trigger;
-            if (short_span && starts_trigger) {
+            const bool mixes_colour = before && steady_untriggered(*before) &&
+                                      steady_untriggered(s) && steady_untriggered(next) &&
+                                      before->colour != next.colour;
+            if (short_span && (starts_trigger || mixes_colour)) {
                 list[i + 1].from_ms = s.from_ms;
                 list[i + 1].line = s.line;
                 list[i + 1].first_point = s.first_point;
