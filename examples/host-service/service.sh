@@ -25,19 +25,21 @@ leds() { "$ledhost" -q "$@" >/dev/null; }
 
 recording=off battery=ok fault=no
 
-show_recording() {
+# What the recording and the battery LEDs are to show, as ledhost commands:
+# an event that changes several LEDs changes them in one call.
+recording_commands() {
     if [ "$recording" = on ]; then
-        leds set recording_top off, trigger recording_top timer red
+        echo "set recording_top off, trigger recording_top timer red"
     else
-        leds set recording_top off
+        echo "set recording_top off"
     fi
 }
 
-show_battery() {
+battery_commands() {
     if [ "$battery" = low ]; then
-        leds set battery off, trigger battery heartbeat red
+        echo "set battery off, trigger battery heartbeat red"
     else
-        leds set battery off, set battery green
+        echo "set battery off, set battery green"
     fi
 }
 
@@ -47,11 +49,13 @@ while read -r event argument; do
     boot) leds set power green, set status green, set battery green ;;
     recording)
         recording=$argument
-        [ "$fault" = yes ] || show_recording
+        # shellcheck disable=SC2046 # the commands' words, each an argument
+        [ "$fault" = yes ] || leds $(recording_commands)
         ;;
     battery)
         battery=$argument
-        [ "$fault" = yes ] || show_battery
+        # shellcheck disable=SC2046
+        [ "$fault" = yes ] || leds $(battery_commands)
         ;;
     fault)
         fault=yes
@@ -60,9 +64,8 @@ while read -r event argument; do
         ;;
     clear)
         fault=no
-        leds set status green
-        show_recording
-        show_battery
+        # shellcheck disable=SC2046
+        leds set status green, $(recording_commands), $(battery_commands)
         ;;
     wait) wait_ms "$argument" ;;
     *)
