@@ -3,6 +3,8 @@
 // ledsim's command line: a malformed board description is refused with its
 // line and the problem before anything is mounted or run, and "run" passes
 // on the command's exit status.
+#include "program_run.h"
+
 #include <csignal>
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -12,28 +14,11 @@
 
 namespace {
 
-struct outcome {
-    int status;
-    std::string error;
-};
-
-outcome ledsim(const std::vector<std::string> &arguments)
+// ledsim as built, with `arguments`.
+program_run ledsim(std::vector<std::string> arguments)
 {
-    std::vector<char *> argv{const_cast<char *>(LEDSIM_PATH)};
-    for (const std::string &a : arguments)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    char *error = nullptr;
-    int wait_status = 0;
-    GError *failure = nullptr;
-    const bool spawned = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL,
-                                      nullptr, nullptr, nullptr, &error, &wait_status, &failure);
-    EXPECT_TRUE(spawned) << (failure ? failure->message : "");
-    if (failure)
-        g_error_free(failure);
-    outcome result{WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, error ? error : ""};
-    g_free(error);
-    return result;
+    arguments.insert(arguments.begin(), LEDSIM_PATH);
+    return run_program(arguments);
 }
 
 // Why this machine cannot serve a board, or empty when it can.
@@ -104,8 +89,8 @@ TEST(run_on_board, fails_when_the_trace_cannot_be_written)
     const std::string unavailable = board_unavailable();
     if (!unavailable.empty())
         GTEST_SKIP() << unavailable;
-    const outcome run = ledsim({"run", "--trace", "/dev/full", DEMO_BOARD, "--", "sh", "-c",
-                                "echo 1 > /sys/class/leds/power:red/brightness"});
+    const program_run run = ledsim({"run", "--trace", "/dev/full", DEMO_BOARD, "--", "sh", "-c",
+                                    "echo 1 > /sys/class/leds/power:red/brightness"});
     EXPECT_EQ(run.status, 125);
     EXPECT_EQ(run.error, "ledsim: cannot write the trace /dev/full: No space left on device\n");
 }
@@ -191,12 +176,12 @@ TEST_F(malformed_board, is_refused_with_line_and_problem_before_running_anything
     for (const malformed_case &c : cases) {
         SCOPED_TRACE(c.text);
         ASSERT_TRUE(g_file_set_contents(board.c_str(), c.text, -1, nullptr));
-        const outcome run = ledsim({"run", board, "--", "touch", marker});
+        const program_run run = ledsim({"run", board, "--", "touch", marker});
         EXPECT_EQ(run.status, 125);
         EXPECT_EQ(run.error, "ledsim: " + board + c.problem + "\n");
         EXPECT_FALSE(g_file_test(marker.c_str(), G_FILE_TEST_EXISTS));
 
-        const outcome check = ledsim({"check", board});
+        const program_run check = ledsim({"check", board});
         EXPECT_EQ(check.status, 1);
         EXPECT_EQ(check.error, run.error);
     }
@@ -244,7 +229,7 @@ TEST_F(malformed_board, output_paths_that_would_lose_data_are_refused_before_the
         std::vector<std::string> arguments{"run"};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         arguments.insert(arguments.end(), {board, "--", "touch", marker});
-        const outcome run = ledsim(arguments);
+        const program_run run = ledsim(arguments);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.error.substr(0, run.error.find('\n')), "ledsim: " + c.error);
         EXPECT_FALSE(g_file_test(marker.c_str(), G_FILE_TEST_EXISTS));
@@ -310,7 +295,7 @@ TEST(input_files, endless_or_unreadable_ones_are_refused_by_name)
     };
     for (const input_case &c : cases) {
         SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
-        const outcome result = ledsim(c.arguments);
+        const program_run result = ledsim(c.arguments);
         EXPECT_EQ(result.status, c.status);
         EXPECT_NE(result.error.find(c.message), std::string::npos) << result.error;
     }
@@ -343,7 +328,7 @@ TEST(verbs, a_wrong_number_of_arguments_is_named_as_such)
     };
     for (const count_case &c : cases) {
         SCOPED_TRACE(c.arguments[0]);
-        const outcome result = ledsim(c.arguments);
+        const program_run result = ledsim(c.arguments);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.error.rfind(c.message, 0), 0u) << result.error;
     }

@@ -3,6 +3,8 @@
 // "ledsim capture" and "ledsim sample" on a fake LED class directory that
 // each case builds: what a board description and a recording make of it,
 // that the directory is only read, and the calls refused.
+#include "program_run.h"
+
 #include <fstream>
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -16,28 +18,11 @@
 
 namespace {
 
-struct outcome {
-    int status;
-    std::string out;
-    std::string error;
-};
-
-outcome ledsim(const std::vector<std::string> &arguments)
+// ledsim as built, with `arguments`.
+program_run ledsim(std::vector<std::string> arguments)
 {
-    std::vector<char *> argv{const_cast<char *>(LEDSIM_PATH)};
-    for (const std::string &a : arguments)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    char *out = nullptr;
-    char *error = nullptr;
-    int wait_status = 0;
-    EXPECT_TRUE(g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out,
-                             &error, &wait_status, nullptr));
-    outcome result{WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, out ? out : "",
-                   error ? error : ""};
-    g_free(out);
-    g_free(error);
-    return result;
+    arguments.insert(arguments.begin(), LEDSIM_PATH);
+    return run_program(arguments);
 }
 
 std::string text_of(const std::string &path)
@@ -109,7 +94,7 @@ TEST_F(fake_led_class, capture_writes_each_led_as_it_is_and_says_what_it_leaves_
         {{"max_brightness", "7\n"}, {"brightness", "3\n"}, {"trigger", "none [a;b]\n"}});
     put("", "not-an-led", "1\n");
 
-    const outcome capture = ledsim({"capture", dir});
+    const program_run capture = ledsim({"capture", dir});
     ASSERT_EQ(capture.status, 0) << capture.error;
     EXPECT_EQ(capture.out, "# Captured by ledsim capture from " + dir +
                                ".\n"
@@ -152,7 +137,7 @@ TEST_F(fake_led_class, capture_writes_each_led_as_it_is_and_says_what_it_leaves_
     const std::string board = path("captured.ini");
     ASSERT_EQ(ledsim({"capture", dir, "-o", board}).status, 0);
     EXPECT_EQ(text_of(board), capture.out);
-    const outcome check = ledsim({"check", board});
+    const program_run check = ledsim({"check", board});
     EXPECT_EQ(check.status, 0) << check.error;
     EXPECT_EQ(check.out, board + ": 4 LEDs, 4 triggers besides none\n");
 }
@@ -239,7 +224,7 @@ TEST_F(fake_led_class, sample_records_each_change_while_the_command_runs)
         "brightness; sleep 0.4; echo 'none [timer]' > " + red + "trigger; sleep 0.4; echo 0 > " +
         red + "brightness; sleep 0.4; echo 1 > " + dir + "/mute/brightness; sleep 0.4; exit 3";
     const std::string recording = path("r.rec");
-    const outcome sample =
+    const program_run sample =
         ledsim({"sample", dir, "--record", recording, "--rate", "100", "--", "sh", "-c", script});
     EXPECT_EQ(sample.status, 3) << sample.error; // the command's own
     const std::string text = text_of(recording);
@@ -264,7 +249,7 @@ TEST_F(fake_led_class, sample_for_a_time_names_the_board_and_keeps_its_order)
     ASSERT_TRUE(
         g_file_set_contents(board.c_str(), "[b:red]\nmax_brightness=1\n[a:red]\n", -1, nullptr));
     const std::string recording = path("r.rec");
-    const outcome sample = ledsim(
+    const program_run sample = ledsim(
         {"sample", dir, "--record", recording, "--board", board, "--rate", "20", "--for", "0.3"});
     EXPECT_EQ(sample.status, 0) << sample.error;
     EXPECT_EQ(changes_in_windows(text_of(recording), 300),
@@ -274,7 +259,7 @@ TEST_F(fake_led_class, sample_for_a_time_names_the_board_and_keeps_its_order)
 
     // A board the device does not match is refused before anything runs.
     ASSERT_TRUE(g_file_set_contents(board.c_str(), "[b:red]\n[a:red]\n", -1, nullptr));
-    const outcome mismatch =
+    const program_run mismatch =
         ledsim({"sample", dir, "--record", recording, "--board", board, "--for", "0.1"});
     EXPECT_EQ(mismatch.status, 125);
     EXPECT_EQ(mismatch.error, "ledsim: " + dir + "/b:red has max_brightness 1, the board 255\n");
@@ -310,7 +295,7 @@ TEST_F(fake_led_class, wrong_calls_are_refused_with_the_usage)
     };
     for (const refused_case &c : cases) {
         SCOPED_TRACE(c.first_line);
-        const outcome run = ledsim(c.arguments);
+        const program_run run = ledsim(c.arguments);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.error.rfind(c.first_line, 0), 0u) << run.error;
     }

@@ -3,6 +3,8 @@
 // "ledsim plot": a hand-written trace drawn as SVG (rendered by
 // rsvg-convert) and as PNG shows each lamp's colour at known times, the
 // mark of a trigger's span, and refuses malformed traces.
+#include "program_run.h"
+
 #include <cairo.h>
 #include <cmath>
 #include <glib.h>
@@ -103,24 +105,10 @@ protected:
     // Runs a program; its status, and its standard error in `error`.
     static int run(const std::vector<std::string> &arguments, std::string *error = nullptr)
     {
-        std::vector<char *> argv;
-        for (const std::string &a : arguments)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        char *text = nullptr;
-        int status = -1;
-        GError *failure = nullptr;
-        const bool ran =
-            g_spawn_sync(nullptr, argv.data(), nullptr,
-                         static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL),
-                         nullptr, nullptr, nullptr, &text, &status, &failure);
-        EXPECT_TRUE(ran) << (failure ? failure->message : "");
-        if (failure)
-            g_error_free(failure);
+        const program_run ran = run_program(arguments);
         if (error)
-            *error = text ? text : "";
-        g_free(text);
-        return ran && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            *error = ran.error;
+        return ran.status;
     }
 
     static void expect_pixels(const std::string &png, const std::vector<pixel_case> &pixels = {
@@ -348,20 +336,9 @@ private:
 
 std::string output_of(const std::vector<std::string> &arguments)
 {
-    std::vector<char *> argv;
-    for (const std::string &a : arguments)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    char *out = nullptr;
-    int status = -1;
-    EXPECT_TRUE(
-        g_spawn_sync(nullptr, argv.data(), nullptr,
-                     static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL),
-                     nullptr, nullptr, &out, nullptr, &status, nullptr));
-    std::string text = out ? out : "";
-    g_free(out);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << arguments[0];
-    return text;
+    const program_run ran = run_program(arguments);
+    EXPECT_EQ(ran.status, 0) << arguments[0];
+    return ran.out;
 }
 
 bool installed(const char *program)

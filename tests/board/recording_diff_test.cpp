@@ -3,6 +3,8 @@
 // "ledsim diff" compares recordings as a person watching the LEDs would:
 // times within the tolerance, blinking by period and time on whatever its
 // phase, and bad input refused with its file and line.
+#include "program_run.h"
+
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
@@ -131,19 +133,8 @@ protected:
         std::vector<std::string> words{LEDSIM_PATH, "diff", file("expected.rec", expected),
                                        file("actual.rec", actual)};
         words.insert(words.end(), options.begin(), options.end());
-        std::vector<char *> argv;
-        for (std::string &w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        char *out = nullptr, *err = nullptr;
-        int wait_status = 0;
-        EXPECT_TRUE(g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
-                                 &out, &err, &wait_status, nullptr));
-        outcome result{WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1,
-                       std::string(out ? out : "") + (err ? err : "")};
-        g_free(out);
-        g_free(err);
-        return result;
+        const program_run ran = run_program(words);
+        return outcome{ran.status, ran.out + ran.error};
     }
 
 private:

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
+// Runs a program to its end, for tests of the tools as built.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct program_run {
+    int status; // the exit status, or -1 when it did not exit or could not start
+    std::string out;
+    std::string error;
+};
+
+// `arguments` starts with the program, found on PATH unless it names a path.
+program_run run_program(const std::vector<std::string> &arguments);
