@@ -95,6 +95,14 @@ void describe(const served_board &s, const node &n, struct stat &st)
     }
 }
 
+// What getattr of the inode answers now, and after its node has gone.
+void note_attributes(const served_board &s, const node &n, fuse_ino_t ino,
+                     inode_table::inode &inode)
+{
+    describe(s, n, inode.attributes);
+    inode.attributes.st_ino = ino;
+}
+
 // The node the inode was looked up as, if it is still there (0), with its
 // attributes now; -ENOENT once it has gone, or for an inode not held. The
 // caller holds the board's lock.
@@ -104,8 +112,7 @@ int node_of(served_board &s, fuse_ino_t ino, node &n, inode_table::inode *&inode
     if (!inode || resolve_sysfs(s.state, inode->node.path.c_str(), n) != 0 ||
         !(identity_of(n) == inode->node))
         return -ENOENT;
-    describe(s, n, inode->attributes);
-    inode->attributes.st_ino = ino;
+    note_attributes(s, n, ino, *inode);
     return 0;
 }
 
@@ -135,8 +142,7 @@ void board_lookup(fuse_req_t req, fuse_ino_t parent, const char *name)
         fuse_entry_param entry = {};
         entry.ino = s.inodes.look_up(identity_of(n));
         inode_table::inode &looked_up = *s.inodes.find(entry.ino);
-        describe(s, n, looked_up.attributes);
-        looked_up.attributes.st_ino = entry.ino;
+        note_attributes(s, n, entry.ino, looked_up);
         entry.attr = looked_up.attributes;
         // Timeouts of 0: every lookup and getattr reaches the board, so
         // that an unplugged LED vanishes at once.
@@ -175,7 +181,7 @@ void board_getattr(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info *)
     const std::lock_guard<std::mutex> hold(s.lock);
     node n;
     inode_table::inode *inode;
-    node_of(s, ino, n, inode);
+    node_of(s, ino, n, inode); // of a node gone, the inode alone
     if (inode)
         fuse_reply_attr(req, &inode->attributes, 0);
     else
@@ -227,9 +233,9 @@ void list(fuse_req_t req, std::string &listing, const std::string &name, mode_t 
                       static_cast<off_t>(at + size));
 }
 
-// The directory as listed when a reader starts at its beginning; the
-// reads that go on take the rest of that listing, as libfuse's high-level
-// readdir did.
+// The directory as listed when a reader starts at its beginning: the
+// reads that go on take the rest of that listing, so that one read in
+// parts is of one moment.
 void board_readdir(fuse_req_t req, fuse_ino_t, size_t size, off_t offset, struct fuse_file_info *fi)
 {
     served_board &s = served(req);
