@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 // The guest's side of the differential test: makes the LEDs of the board
 // description with the kernel's own LED core (through /dev/uleds), captures
-// them as a board (capture.sh), runs the observation script on them, and
-// unplugs those it names (unplug.sh), and frames its output for the host
-// to cut out; then makes the demonstration
-// board's LEDs and samples the example host service on them (sample.sh).
+// them as a board (capture.sh), runs the observation script on them,
+// unplugging those it names (unplug.sh), and frames its output for the
+// host to cut out; then makes the demonstration board's LEDs and samples
+// the example host service on them (sample.sh).
 #include "uleds_board.h"
 
 #include <cstdio>
