@@ -245,6 +245,9 @@ TEST_F(board_semantics, held_files_fail_with_enodev_after_unplug_and_stay_dead_a
     DIR *held_dir = opendir("/sys/class/leds/hotplug:red");
     ASSERT_NE(held_dir, nullptr);
 
+    struct stat plugged;
+    ASSERT_EQ(fstat(held[0], &plugged), 0);
+
     ASSERT_EQ(system(ledsim("unplug hotplug").c_str()), 0);
     for (size_t i = 0; i < held.size(); ++i) {
         SCOPED_TRACE(i);
@@ -252,6 +255,18 @@ TEST_F(board_semantics, held_files_fail_with_enodev_after_unplug_and_stay_dead_a
         const int result = (i % 5) < 3 ? read_fd(held[i], text) : write_fd(held[i], "1");
         EXPECT_EQ(error_name(result), "-ENODEV");
     }
+    // fstat answers as it did while the LED was there, as on sysfs.
+    struct stat unplugged;
+    const mode_t modes[] = {S_IFREG | 0644, S_IFREG | 0444, S_IFREG | 0644, S_IFREG | 0644,
+                            S_IFREG | 0644}; // as `held` is filled
+    for (size_t i = 0; i < held.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(fstat(held[i], &unplugged), 0);
+        EXPECT_EQ(unplugged.st_mode, modes[i % 5]);
+        EXPECT_EQ(unplugged.st_size, 4096);
+    }
+    ASSERT_EQ(fstat(dirfd(held_dir), &unplugged), 0);
+    EXPECT_EQ(unplugged.st_mode, S_IFDIR | 0755);
     EXPECT_EQ(contents(attribute_path("hotplug:red", "brightness")), "-ENOENT");
     EXPECT_EQ(listing("/sys/class/leds").find("hotplug"), std::string::npos);
 
@@ -260,6 +275,12 @@ TEST_F(board_semantics, held_files_fail_with_enodev_after_unplug_and_stay_dead_a
     EXPECT_EQ(contents(attribute_path("hotplug:green", "brightness")), "-ENOENT");
     std::string text;
     EXPECT_EQ(error_name(read_fd(held[0], text)), "-ENODEV");
+    // The LED plugged back is another node, the held one still its own.
+    struct stat replugged;
+    ASSERT_EQ(stat(attribute_path("hotplug:red", "brightness").c_str(), &replugged), 0);
+    ASSERT_EQ(fstat(held[0], &unplugged), 0);
+    EXPECT_NE(replugged.st_ino, plugged.st_ino);
+    EXPECT_EQ(unplugged.st_ino, plugged.st_ino);
     EXPECT_EQ(error_name(write_fd(held[3], "1")), "-ENODEV");
     // As a kernfs directory removed, even with a new LED of its name: its
     // dot entries, nothing else.

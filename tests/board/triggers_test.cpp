@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -218,11 +219,24 @@ TEST_F(board_triggers, trigger_files_come_and_go_with_their_trigger)
     ASSERT_GE(held, 0);
     ASSERT_GE(brightness, 0);
     EXPECT_EQ(write_fd(held, "100"), 3);
+    struct stat before, held_after, anew, anew_again;
+    ASSERT_EQ(fstat(held, &before), 0);
     put("files:red", "trigger", "timer"); // set again: its files are made anew
     EXPECT_EQ(write_fd(held, "100"), -ENODEV);
     EXPECT_EQ(contents(delay_on), "500\n");
+    // The held file keeps what it was, as a kernfs node held open does;
+    // the file made anew is another inode, the same at every lookup.
+    ASSERT_EQ(fstat(held, &held_after), 0);
+    EXPECT_EQ(held_after.st_mode, S_IFREG | 0644);
+    EXPECT_EQ(held_after.st_size, 4096);
+    EXPECT_EQ(held_after.st_ino, before.st_ino);
+    ASSERT_EQ(stat(delay_on.c_str(), &anew), 0);
+    ASSERT_EQ(stat(delay_on.c_str(), &anew_again), 0);
+    EXPECT_NE(anew.st_ino, before.st_ino);
+    EXPECT_EQ(anew_again.st_ino, anew.st_ino);
     EXPECT_EQ(write_fd(brightness, "0"), 1); // the class files stay
     EXPECT_EQ(contents(delay_on), "-ENOENT");
+    EXPECT_EQ(fstat(held, &held_after), 0);
     close(held);
     close(brightness);
 }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 // What the differential test's shell cannot see of the LED class files:
-// reads at offsets, errnos, directory entries and poll flags. Run, as
-// one static program, on the kernel's LEDs and on ledsim; prints one line.
+// reads at offsets, errnos, directory entries, poll flags and descriptors
+// held while their file goes. Run, as one static program, on the kernel's
+// LEDs and on ledsim; prints one line.
 // Usage: file_observer offsets|rdwr|refusals|types|names|poll PATH
+//        file_observer held PATH... -- COMMAND...
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +14,9 @@
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -182,12 +186,83 @@ void poll_file(const std::string &path)
     close(fd);
 }
 
+// Whether COMMAND ran and succeeded.
+bool run(char **command)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        execvp(command[0], command);
+        _exit(127);
+    }
+    int status;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// What a descriptor held on a file that went gives: its fstat (type, mode,
+// and a file's size), then a file's read, a directory's entries. Closes it.
+std::string held_outcome(int fd)
+{
+    struct stat st;
+    if (fstat(fd, &st) < 0) {
+        const std::string failed = std::string("fstat ") + strerrorname_np(errno);
+        close(fd);
+        return failed;
+    }
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%o", st.st_mode & 07777);
+    if (!S_ISDIR(st.st_mode)) {
+        char bytes[64];
+        const ssize_t count = read(fd, bytes, sizeof bytes);
+        close(fd);
+        return std::string("fstat file ") + mode + " size " + std::to_string(st.st_size) +
+               ", read " + text_of(count, bytes);
+    }
+    std::string seen = std::string("fstat dir ") + mode + ", lists";
+    DIR *d = fdopendir(fd);
+    errno = 0;
+    while (const dirent *entry = readdir(d))
+        seen += std::string(" ") + entry->d_name;
+    if (errno)
+        seen += std::string(" ") + strerrorname_np(errno);
+    closedir(d);
+    return seen;
+}
+
+// Holds each path open while COMMAND makes them go, then looks at them
+// through the descriptors.
+void held(const std::vector<std::string> &paths, char **command)
+{
+    std::vector<int> fds;
+    for (const std::string &path : paths)
+        fds.push_back(open(path.c_str(), O_RDONLY));
+    if (!run(command))
+        std::printf("(%s failed) ", command[0]);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string name = paths[i].substr(paths[i].rfind('/') + 1);
+        std::printf("%s%s: %s", i ? "; " : "", name.c_str(),
+                    fds[i] < 0 ? "not opened" : held_outcome(fds[i]).c_str());
+    }
+    std::printf("\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "held") {
+        std::vector<std::string> paths;
+        int i = 2;
+        for (; i < argc && std::string(argv[i]) != "--"; ++i)
+            paths.emplace_back(argv[i]);
+        if (i + 1 >= argc)
+            return 2;
+        held(paths, argv + i + 1);
+        return 0;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: file_observer offsets|rdwr|refusals|types|names|poll PATH\n");
+        std::fprintf(stderr, "usage: file_observer offsets|rdwr|refusals|types|names|poll PATH\n"
+                             "       file_observer held PATH... -- COMMAND...\n");
         return 2;
     }
     const std::string what = argv[1];

@@ -2,16 +2,19 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 // The guest's side of the differential test: makes the LEDs of the board
 // description with the kernel's own LED core (through /dev/uleds), captures
-// them as a board (capture.sh), runs the observation script on them and
-// frames its output for the host to cut out; then makes the demonstration
-// board's LEDs and samples the example host service on them (sample.sh).
+// them as a board (capture.sh), runs the observation script on them,
+// unplugging those it names (unplug.sh), and frames its output for the
+// host to cut out; then makes the demonstration board's LEDs and samples
+// the example host service on them (sample.sh).
 #include "uleds_board.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -50,6 +53,25 @@ std::vector<uleds_board::led_request> requests_of(const std::vector<described_le
     return requests;
 }
 
+// unplug.sh names an LED on UNPLUG_REQUESTS, one a line, and waits for
+// the answer on UNPLUG_ANSWERS, given once the kernel has removed it.
+constexpr const char *UNPLUG_REQUESTS = "/tmp/unplug";
+constexpr const char *UNPLUG_ANSWERS = "/tmp/unplugged";
+
+// Unplugs the LEDs named until an empty line.
+void serve_unplugs(uleds_board &board)
+{
+    for (;;) {
+        std::string name;
+        std::ifstream requests(UNPLUG_REQUESTS);
+        std::getline(requests, name);
+        if (name.empty())
+            return;
+        board.unplug(name);
+        std::ofstream(UNPLUG_ANSWERS) << "unplugged\n";
+    }
+}
+
 bool run(const char *command)
 {
     const int status = std::system(command);
@@ -65,10 +87,16 @@ int main()
     {
         uleds_board board(requests_of(leds_of("/guest/board.ini")));
         (run("/bin/sh /guest/capture.sh") ? passed : failed)++;
+        mkfifo(UNPLUG_REQUESTS, 0600);
+        mkfifo(UNPLUG_ANSWERS, 0600);
+        std::thread unplugs(serve_unplugs, std::ref(board));
         std::printf("--- observations begin\n");
         std::fflush(stdout);
-        const bool observed = run("/bin/sh /guest/observe.sh /guest/file_observer");
+        const bool observed =
+            run("/bin/sh /guest/observe.sh /guest/file_observer '/bin/sh /guest/unplug.sh'");
         std::printf("--- observations end\n");
+        std::ofstream(UNPLUG_REQUESTS) << "\n";
+        unplugs.join();
         (observed ? passed : failed)++;
     }
     {

@@ -5,8 +5,12 @@
 # numbered line per observation. Runs unchanged under busybox sh on the
 # kernel's own LEDs and on ledsim; the two outputs must be identical, so
 # what depends on timing is coarsened ("blinks at 255", not edge counts).
-# Usage: observe.sh FILE_OBSERVER (file_observer.cpp, built static).
+# Usage: observe.sh FILE_OBSERVER UNPLUG
+# FILE_OBSERVER is file_observer.cpp, built static; UNPLUG a command, split
+# at blanks, that unplugs the LED named after it and returns once it has
+# gone ("ledsim unplug", or unplug.sh in the guest).
 OBSERVE=$1
+UNPLUG=$2
 L=/sys/class/leds
 KERNEL_TRIGGERS=' none timer heartbeat oneshot default-on pattern transient '
 TRIGGER_FILES='delay_on delay_off invert shot pattern repeat activate duration state'
@@ -299,3 +303,9 @@ say "async enabled: $(put files:red power/async enabled), $(get files:red power/
 # Steps of no duration: each timer is due at once and runs on the next tick.
 say "zero durations: $(put zero:red trigger pattern) $(put zero:red pattern '255 0 255 0\n'), $(sleep 0.1; steady zero:red)"
 say "zero durations dark: $(put zero:red pattern '0 0 0 0\n'), $(sleep 0.1; steady zero:red)"
+
+# Descriptors held while their file goes: fstat answers what the file was,
+# a read fails; a directory lists its dot entries alone.
+say "held delay_on after trigger none: $(put gone:red trigger timer) $("$OBSERVE" held "$L/gone:red/delay_on" -- sh -c "echo none >'$L/gone:red/trigger'")"
+# shellcheck disable=SC2086 # UNPLUG is a command and its arguments
+say "held after unplug: $("$OBSERVE" held "$L/gone:red/brightness" "$L/gone:red/max_brightness" "$L/gone:red" -- $UNPLUG gone:red)"

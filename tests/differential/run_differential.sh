@@ -46,7 +46,8 @@ trap 'rm -rf "$applets"' EXIT
 observe_on_ledsim() { # BOARD OUTPUT
     local status=0
     "$here/../board/on_board.sh" "$ledsim" "$1" "$2.trace" --real-clock \
-        env PATH="$applets" "$busybox" sh "$here/observe.sh" "$observer" >"$2" || status=$?
+        env PATH="$applets" "$busybox" sh "$here/observe.sh" "$observer" "$ledsim unplug" >"$2" ||
+        status=$?
     if [ "$status" -ne 0 ]; then
         cat "$2"
         exit "$status"
@@ -57,7 +58,7 @@ observe_on_ledsim "$here/board.ini" "$work/ledsim.out"
 status=0
 "$here/../kernel/run_in_qemu.sh" "$work/qemu" "$guest=/guest/entry" \
     "$here/board.ini=/guest/board.ini" "$here/observe.sh=/guest/observe.sh" \
-    "$here/capture.sh=/guest/capture.sh" "$ledsim=/guest/ledsim" \
+    "$here/capture.sh=/guest/capture.sh" "$here/unplug.sh=/guest/unplug.sh" "$ledsim=/guest/ledsim" \
     "$here/sample.sh=/guest/sample.sh" "$demo=/guest/demo.ini" "$ledhost=/guest/ledhost" \
     "$plugin=/guest/libled_lib.so.1" "$example/service.sh=/guest/service.sh" \
     "$example/events=/guest/events" "$observer=/guest/file_observer" >"$work/qemu.log" ||

@@ -4,8 +4,8 @@
 
 #include "server/served_board.h"
 
-struct fuse;
+struct fuse_session;
 
-// A FUSE file system of `board`, one directory per LED, ready to mount;
-// null on failure (libfuse has said why).
-struct fuse *new_board_fs(served_board &board);
+// A FUSE session serving `board` as /sys (sysfs_tree.h), ready to mount
+// with fuse_session_mount; null on failure (libfuse has said why).
+struct fuse_session *new_board_fs(served_board &board);

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fuse.h>
 #include <fuse_lowlevel.h>
 #include <glib-unix.h>
 #include <glib.h>
@@ -40,7 +39,7 @@ struct session {
     served_board board;
     control_server control;
     std::unique_ptr<live_view> view;
-    struct fuse *fs = nullptr;
+    struct fuse_session *fs = nullptr;
     struct fuse_buf request = {};
     GMainLoop *loop = nullptr;
     guint fuse_watch = 0;
@@ -87,8 +86,7 @@ void trace_what_is_shown(served_board &board)
 gboolean on_fuse_request(int, GIOCondition, gpointer data)
 {
     auto &s = *static_cast<session *>(data);
-    struct fuse_session *se = fuse_get_session(s.fs);
-    const int received = fuse_session_receive_buf(se, &s.request);
+    const int received = fuse_session_receive_buf(s.fs, &s.request);
     if (received == -EINTR || received == -EAGAIN)
         return G_SOURCE_CONTINUE;
     if (received <= 0) {
@@ -97,7 +95,7 @@ gboolean on_fuse_request(int, GIOCondition, gpointer data)
         s.fuse_watch = 0;
         return G_SOURCE_REMOVE;
     }
-    fuse_session_process_buf(se, &s.request);
+    fuse_session_process_buf(s.fs, &s.request);
     return G_SOURCE_CONTINUE;
 }
 
@@ -182,8 +180,7 @@ void pass_interrupts_on()
 void serve_until_command_ends(session &s, char **command)
 {
     s.loop = g_main_loop_new(nullptr, FALSE);
-    s.fuse_watch =
-        g_unix_fd_add(fuse_session_fd(fuse_get_session(s.fs)), G_IO_IN, on_fuse_request, &s);
+    s.fuse_watch = g_unix_fd_add(fuse_session_fd(s.fs), G_IO_IN, on_fuse_request, &s);
     const guint watches[] = {
         g_unix_fd_add(s.control.fd(), G_IO_IN, on_control_request, &s),
         g_unix_signal_add(SIGTERM, on_stop_signal, &s),
@@ -285,8 +282,8 @@ int run_on_board(const run_options &options)
     s.fs = new_board_fs(s.board);
     if (!s.fs)
         return fail("cannot create the board's file system");
-    if (fuse_mount(s.fs, SYS_DIR) != 0) {
-        fuse_destroy(s.fs);
+    if (fuse_session_mount(s.fs, SYS_DIR) != 0) {
+        fuse_session_destroy(s.fs);
         return fail("cannot mount the board at /sys");
     }
     trace_what_is_shown(s.board);
@@ -296,8 +293,8 @@ int run_on_board(const run_options &options)
         const trigger_timers timers(s.board);
         serve_until_command_ends(s, options.command);
     }
-    fuse_unmount(s.fs);
-    fuse_destroy(s.fs);
+    fuse_session_unmount(s.fs);
+    fuse_session_destroy(s.fs);
     free(s.request.mem);
     // An incomplete record fails the run, whatever the command did.
     if (s.board.recording && !s.board.recording->finish(s.board.clock.now(), problem))

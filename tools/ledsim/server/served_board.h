@@ -5,6 +5,7 @@
 #include "model/led_class.h"
 #include "server/board_clock.h"
 #include "server/device_core_files.h"
+#include "server/inode_table.h"
 #include "server/node_metadata.h"
 #include "timeline/recording.h"
 #include "timeline/trace_writer.h"
@@ -41,6 +42,9 @@ struct open_file {
 struct open_directory {
     std::string path;
     unsigned generation; // of its LED, if it belongs to one
+    // The entries as listed when a reader last started at the beginning,
+    // as FUSE directory entries: the reads that go on take the rest.
+    std::string listing;
 };
 
 // A board as served: its LEDs, its time and the record of what was written
@@ -60,7 +64,9 @@ struct served_board {
     std::optional<usec> timers_wake_at;
     // With a virtual clock, the time an advance under way goes to.
     std::optional<usec> advancing_to;
-    // The open files by their FUSE handles (also under `lock`).
+    // The inodes the kernel holds (also under `lock`, as all below).
+    inode_table inodes;
+    // The open files by their FUSE handles.
     std::map<uint64_t, open_file> open_files;
     std::map<uint64_t, open_directory> open_directories;
     uint64_t last_handle = 0;
