@@ -95,7 +95,9 @@ gboolean on_fuse_request(int, GIOCondition, gpointer data)
         s.fuse_watch = 0;
         return G_SOURCE_REMOVE;
     }
+    s.board.request_waiting = true;
     fuse_session_process_buf(s.fs, &s.request);
+    s.board.request_waiting = false;
     return G_SOURCE_CONTINUE;
 }
 

@@ -10,6 +10,7 @@
 #include "timeline/recording.h"
 #include "timeline/trace_writer.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
@@ -58,6 +59,9 @@ struct served_board {
     // Guards everything above: the file system, the control channel, the
     // trigger timers and any view take it to read or change the board.
     std::mutex lock;
+    // Set while the file system serves a request: the timer thread, when it
+    // has more edges than it can run, lets the request have the lock first.
+    std::atomic<bool> request_waiting{false};
     // Signalled, under `lock`, when the next trigger timer falls due before
     // `timers_wake_at`, the time the timer thread sleeps until.
     std::condition_variable timers_changed;

@@ -6,9 +6,14 @@
 
 namespace {
 
-// The longest the board's lock is held for edges at a time, and how long
-// the timer thread leaves it free after a stretch that did not finish.
+// The longest the board's lock is held for edges at a time, by the timer
+// thread or an advance and by a request (which leaves the rest to the
+// timer thread, so that a board with more edges than the machine can run
+// does not slow every read and write to the pace of a long stretch), and
+// how long the timer thread leaves the lock free after a stretch that did
+// not finish.
 constexpr auto MOST_EDGE_TIME = std::chrono::milliseconds(2);
+constexpr auto MOST_REQUEST_EDGE_TIME = std::chrono::microseconds(200);
 constexpr auto LOCK_FREE_TIME = std::chrono::microseconds(200);
 // Edges more than this behind the machine's clock run late, at this lag:
 // a board with more edges than the machine can run slows its blinking down
@@ -16,29 +21,42 @@ constexpr auto LOCK_FREE_TIME = std::chrono::microseconds(200);
 constexpr usec MOST_LAG = 50000;
 constexpr size_t EDGES_BETWEEN_CLOCK_READS = 64;
 
-// Runs edges due by `until` for MOST_EDGE_TIME at most; true when some
-// are still due.
-bool run_edges(board &b, usec until)
+// Runs edges due by `until` for `most` at most, and no longer once
+// `yield` says someone else waits; true when some are still due.
+template <typename Yield>
+bool run_edges(board &b, usec until, std::chrono::microseconds most, Yield yield)
 {
-    const auto stop = std::chrono::steady_clock::now() + MOST_EDGE_TIME;
+    const auto stop = std::chrono::steady_clock::now() + most;
     for (;;) {
         for (size_t i = 0; i < EDGES_BETWEEN_CLOCK_READS; ++i) {
             if (!run_next_timer(b, until))
                 return false;
         }
-        if (std::chrono::steady_clock::now() >= stop)
+        if (yield() || std::chrono::steady_clock::now() >= stop)
             return true;
     }
+}
+
+bool run_edges(board &b, usec until, std::chrono::microseconds most)
+{
+    return run_edges(b, until, most, [] { return false; });
+}
+
+// The time edges run to now, the board's own clock moved on past edges
+// that fell far behind.
+usec time_to_catch_up(served_board &s)
+{
+    const usec until = s.clock.now();
+    if (!s.clock.is_virtual() && until - MOST_LAG > s.state.now)
+        s.state.now = until - MOST_LAG;
+    return until;
 }
 
 } // namespace
 
 bool catch_up(served_board &s)
 {
-    const usec until = s.clock.now();
-    if (!s.clock.is_virtual() && until - MOST_LAG > s.state.now)
-        s.state.now = until - MOST_LAG;
-    return run_edges(s.state, until);
+    return run_edges(s.state, time_to_catch_up(s), MOST_REQUEST_EDGE_TIME);
 }
 
 void timers_may_have_moved(served_board &s)
@@ -51,7 +69,7 @@ void timers_may_have_moved(served_board &s)
 bool advance_some(served_board &s)
 {
     const usec to = *s.advancing_to;
-    const bool more = run_edges(s.state, to);
+    const bool more = run_edges(s.state, to, MOST_EDGE_TIME);
     s.clock.advance((more ? s.state.now : to) - s.clock.now());
     if (!more)
         s.advancing_to.reset();
@@ -80,7 +98,10 @@ void trigger_timers::run()
 {
     std::unique_lock<std::mutex> hold(served_.lock);
     while (!stopping_) {
-        if (catch_up(served_)) {
+        // A file system request that waits meanwhile is served first.
+        const usec until = time_to_catch_up(served_);
+        if (run_edges(served_.state, until, MOST_EDGE_TIME,
+                      [this] { return served_.request_waiting.load(); })) {
             hold.unlock();
             std::this_thread::sleep_for(LOCK_FREE_TIME);
             hold.lock();

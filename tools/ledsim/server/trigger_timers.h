@@ -7,8 +7,9 @@
 #include <thread>
 
 // Runs the board towards its clock's time: the trigger timers due by then,
-// in order, each edge at the time it fell due, for a bounded stretch of the
-// machine's time, so that whoever waits for the lock waits a bounded time.
+// in order, each edge at the time it fell due, for a short stretch of the
+// machine's time, so that whoever waits for the lock waits a bounded time;
+// what is left is the timer thread's.
 // On the machine's clock, edges that fell far behind run late, as a loaded
 // kernel runs them. Returns whether edges are still due. The caller holds
 // the board's lock.
