@@ -290,11 +290,18 @@ double kernel_edges_per_second(int leds, unsigned long delay_ms)
     return leds * 1000.0 / (4.0 * static_cast<double>(ticks));
 }
 
-// The kernel edges the trace shows while mark:red was lit, a second.
-double traced_edges_per_second(const std::string &trace_path)
+// What the trace of a blinking board shows: the kernel edges a second
+// while mark:red was lit, and the seconds from the first LED's trigger to
+// the last LED's delay set, written while the LEDs before it blinked.
+struct traced_blink {
+    double edges_per_second;
+    double setup_seconds;
+};
+
+traced_blink traced_blink_of(const std::string &trace_path)
 {
     std::ifstream in(trace_path);
-    double from = -1, to = -1;
+    double from = -1, to = -1, setup_from = -1, setup_to = -1;
     long edges = 0;
     for (std::string line; std::getline(in, line);) {
         if (line.find(" mark:red/brightness \"1\\n\"") != std::string::npos)
@@ -304,10 +311,14 @@ double traced_edges_per_second(const std::string &trace_path)
         else if (from >= 0 && to < 0 && line.size() > 10 &&
                  line.compare(line.size() - 10, 10, " by kernel") == 0)
             ++edges;
+        else if (setup_from < 0 && line.find("/trigger \"timer\\n\"") != std::string::npos)
+            setup_from = seconds_of(line);
+        else if (from < 0 && line.find("/delay_off \"") != std::string::npos)
+            setup_to = seconds_of(line);
     }
-    if (from < 0 || to <= from)
+    if (from < 0 || to <= from || setup_from < 0 || setup_to < setup_from)
         throw std::runtime_error(trace_path + ": no measured stretch");
-    return static_cast<double>(edges) / (to - from);
+    return {static_cast<double>(edges) / (to - from), setup_to - setup_from};
 }
 
 int outside(const std::string &ledsim, const round_settings &settings, int seconds)
@@ -337,8 +348,9 @@ int outside(const std::string &ledsim, const round_settings &settings, int secon
     print_table(std::cout, groups, TABLE, samples);
 
     std::cout << "\nEdges a second on the machine's clock, a trace written, over " << seconds
-              << " s:\n\n| LEDs | delay ms | kernel edges/s | traced edges/s | kept |\n"
-              << "|---|---|---|---|---|\n";
+              << " s, and the set-up's writes:\n\n"
+              << "| LEDs | delay ms | kernel edges/s | traced edges/s | kept | set-up s |\n"
+              << "|---|---|---|---|---|---|\n";
     for (const blink_case &c : BLINK_CASES) {
         const std::string board = write_board(c.leds);
         const std::string trace = board + ".trace";
@@ -349,10 +361,11 @@ int outside(const std::string &ledsim, const round_settings &settings, int secon
         if (status != 0)
             throw std::runtime_error("the blinking board of " + size_label(c.leds) + " failed");
         const double wanted = kernel_edges_per_second(c.leds, c.delay_ms);
-        const double traced = traced_edges_per_second(trace);
+        const traced_blink traced = traced_blink_of(trace);
         char row[160];
-        snprintf(row, sizeof row, "| %d | %lu | %.0f | %.0f | %.0f %% |\n", c.leds, c.delay_ms,
-                 wanted, traced, 100.0 * traced / wanted);
+        snprintf(row, sizeof row, "| %d | %lu | %.0f | %.0f | %.0f %% | %.2f |\n", c.leds,
+                 c.delay_ms, wanted, traced.edges_per_second,
+                 100.0 * traced.edges_per_second / wanted, traced.setup_seconds);
         std::cout << row << std::flush;
         unlink(trace.c_str());
         unlink(board.c_str());
