@@ -4,38 +4,38 @@
 
 inode_table::inode_table()
 {
-    by_number[ROOT] = {{"/", 0, 0}, 1, {}};
-    by_node[{"/", 0, 0}] = ROOT;
+    by_number_[ROOT] = {{"/", 0, 0}, 1, {}};
+    by_node_[{"/", 0, 0}] = ROOT;
 }
 
 uint64_t inode_table::look_up(const node_identity &node)
 {
-    const auto found = by_node.find(node);
-    if (found != by_node.end()) {
-        ++by_number.at(found->second).lookups;
+    const auto found = by_node_.find(node);
+    if (found != by_node_.end()) {
+        ++by_number_.at(found->second).lookups;
         return found->second;
     }
-    const uint64_t number = ++last_number;
-    by_number[number] = {node, 1, {}};
-    by_node[node] = number;
+    const uint64_t number = ++last_number_;
+    by_number_[number] = {node, 1, {}};
+    by_node_[node] = number;
     return number;
 }
 
 void inode_table::forget(uint64_t number, uint64_t lookups)
 {
-    const auto found = by_number.find(number);
-    if (number == ROOT || found == by_number.end())
+    const auto found = by_number_.find(number);
+    if (number == ROOT || found == by_number_.end())
         return;
     if (found->second.lookups > lookups) {
         found->second.lookups -= lookups;
         return;
     }
-    by_node.erase(found->second.node);
-    by_number.erase(found);
+    by_node_.erase(found->second.node);
+    by_number_.erase(found);
 }
 
 inode_table::inode *inode_table::find(uint64_t number)
 {
-    const auto found = by_number.find(number);
-    return found == by_number.end() ? nullptr : &found->second;
+    const auto found = by_number_.find(number);
+    return found == by_number_.end() ? nullptr : &found->second;
 }

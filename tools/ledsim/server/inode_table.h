@@ -53,7 +53,7 @@ public:
     inode *find(uint64_t number);
 
 private:
-    std::map<uint64_t, inode> by_number;
-    std::map<node_identity, uint64_t> by_node;
-    uint64_t last_number = ROOT;
+    std::map<uint64_t, inode> by_number_;
+    std::map<node_identity, uint64_t> by_node_;
+    uint64_t last_number_ = ROOT;
 };
