@@ -427,6 +427,19 @@ TEST_F(recording_diff, compares_as_a_person_would)
          "315 ms after for 70 ms from 0.000 s to the end (DIR/expected.rec:5)\n"
          "        shown    heartbeat flashing #ff0000 (red) twice every 860 ms: 70 ms on, again "
          "215 ms after for 70 ms from 0.000 s to the end (DIR/actual.rec:5)"},
+        {"a sampled heartbeat whose first flash, lit as the trigger was set, is seen 30 ms "
+         "longer",
+         HEADER + heartbeat_edges(0, 1260, 10000) + "end 10000\n",
+         [] {
+             std::string late = HEADER + heartbeat_edges(0, 1260, 10000) + "end 10000\n";
+             const std::string first_off = "\n70 status colour #000000 kernel\n";
+             late.replace(late.find(first_off), first_off.size(),
+                          "\n100 status colour #000000 kernel\n");
+             return late;
+         }(),
+         {"--tolerance", "1000", "--period-tolerance", "30"},
+         0,
+         ""},
         {"a heartbeat that stops after 6 s",
          HEADER + heartbeat_edges(0, 1260, 10000) + "end 10000\n",
          HEADER + heartbeat_edges(0, 1260, 6000) + "end 10000\n",

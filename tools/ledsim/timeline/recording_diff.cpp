@@ -225,6 +225,8 @@ private:
         // due[j]: when edge j of a period comes after its first rise;
         // due[edges] is the next period's rise.
         std::vector<long long> due(edges + 1);
+        // The times of each whole period after the first, edge by edge.
+        std::vector<std::vector<long long>> periods(edges + 1);
         size_t rise = k;
         int cycles = 0;
         for (;; rise += edges, ++cycles) {
@@ -242,17 +244,30 @@ private:
                 // The first flash is the one the second follows soon.
                 if (flashes == 2 && 2 * due[2] >= due[4])
                     return k;
-                continue;
+            } else {
+                bool alike = true;
+                for (size_t j = 1; j <= edges; ++j)
+                    alike = alike && t_.same_duration(due[j], times[j]);
+                if (!alike)
+                    break;
+                for (size_t j = 1; j <= edges; ++j)
+                    periods[j].push_back(times[j]);
             }
-            bool alike = true;
-            for (size_t j = 1; j <= edges; ++j)
-                alike = alike && t_.same_duration(due[j], times[j]);
-            if (!alike)
-                break;
         }
         // Two full periods before it counts as flashing: one could be chance.
         if (cycles < 2)
             return k;
+        // Described by its median period after the first, whose rise may
+        // be where the trigger was set: the kernel lights the LED as it is
+        // set, when a sampler sees it up to a sample late.
+        std::vector<long long> typical(edges + 1);
+        for (size_t j = 1; j <= edges; ++j) {
+            std::vector<long long> &times = periods[j];
+            std::nth_element(times.begin(),
+                             times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2),
+                             times.end());
+            typical[j] = times[times.size() / 2];
+        }
         blink.from_ms = p_[k].at_ms;
         blink.first_rise_ms = p_[k].at_ms;
         blink.line = p_[k].line;
@@ -260,11 +275,11 @@ private:
         blink.trigger = trigger;
         blink.colour = colour;
         blink.blinks = true;
-        blink.period_ms = due[edges];
-        blink.on_ms = due[1];
+        blink.period_ms = typical[edges];
+        blink.on_ms = typical[1];
         if (flashes == 2) {
-            blink.second_rise_ms = due[2];
-            blink.second_on_ms = due[3] - due[2];
+            blink.second_rise_ms = typical[2];
+            blink.second_on_ms = typical[3] - typical[2];
         }
         // The last period: its edges as far as they come when due. The
         // pattern goes on through the last of them if nothing else comes
