@@ -44,10 +44,23 @@ bool still_there(const sim_led &led, const open_file &f)
            (!trigger_file || led.trigger_generation == f.trigger_generation);
 }
 
+// Whether the node is a file its LED's trigger added.
+bool is_trigger_node(const node &n)
+{
+    return n.kind == sysfs_kind::attribute_file && is_trigger_file(n.file);
+}
+
 node_identity identity_of(const node &n)
 {
-    const bool trigger_file = n.kind == sysfs_kind::attribute_file && is_trigger_file(n.file);
-    return {n.path, n.led ? n.led->generation : 0, trigger_file ? n.led->trigger_generation : 0};
+    return {n.path, n.led ? n.led->generation : 0,
+            is_trigger_node(n) ? n.led->trigger_generation : 0};
+}
+
+// identity_of(n) == id, without copying the path on every request.
+bool is_node(const node_identity &id, const node &n)
+{
+    return id.path == n.path && id.generation == (n.led ? n.led->generation : 0) &&
+           id.trigger_generation == (is_trigger_node(n) ? n.led->trigger_generation : 0);
 }
 
 // What setattr set on the node, if it still holds (see node_metadata).
@@ -57,9 +70,8 @@ const node_metadata *metadata_of(const served_board &s, const node &n)
     if (found == s.metadata.end())
         return nullptr;
     const node_metadata &m = found->second;
-    const bool trigger_file = n.kind == sysfs_kind::attribute_file && is_trigger_file(n.file);
     if (n.led && (m.generation != n.led->generation ||
-                  (trigger_file && m.trigger_generation != n.led->trigger_generation)))
+                  (is_trigger_node(n) && m.trigger_generation != n.led->trigger_generation)))
         return nullptr;
     return &m;
 }
@@ -96,11 +108,10 @@ void describe(const served_board &s, const node &n, struct stat &st)
 }
 
 // What getattr of the inode answers now, and after its node has gone.
-void note_attributes(const served_board &s, const node &n, fuse_ino_t ino,
-                     inode_table::inode &inode)
+void note_attributes(const served_board &s, const node &n, inode_table::inode &inode)
 {
     describe(s, n, inode.attributes);
-    inode.attributes.st_ino = ino;
+    inode.attributes.st_ino = inode.number;
 }
 
 // The node the inode was looked up as, if it is still there (0), with its
@@ -110,9 +121,9 @@ int node_of(served_board &s, fuse_ino_t ino, node &n, inode_table::inode *&inode
 {
     inode = s.inodes.find(ino);
     if (!inode || resolve_sysfs(s.state, inode->node.path.c_str(), n) != 0 ||
-        !(identity_of(n) == inode->node))
+        !is_node(inode->node, n))
         return -ENOENT;
-    note_attributes(s, n, ino, *inode);
+    note_attributes(s, n, *inode);
     return 0;
 }
 
@@ -139,10 +150,10 @@ void board_lookup(fuse_req_t req, fuse_ino_t parent, const char *name)
         const std::string path = (dir.path == "/" ? "/" : dir.path + "/") + name;
         if (const int error = resolve_sysfs(s.state, path.c_str(), n))
             return error;
+        inode_table::inode &looked_up = s.inodes.look_up(identity_of(n));
+        note_attributes(s, n, looked_up);
         fuse_entry_param entry = {};
-        entry.ino = s.inodes.look_up(identity_of(n));
-        inode_table::inode &looked_up = *s.inodes.find(entry.ino);
-        note_attributes(s, n, entry.ino, looked_up);
+        entry.ino = looked_up.number;
         entry.attr = looked_up.attributes;
         // Timeouts of 0: every lookup and getattr reaches the board, so
         // that an unplugged LED vanishes at once.
@@ -413,7 +424,7 @@ void board_setattr(fuse_req_t req, fuse_ino_t ino, struct stat *attr, int to_set
             if (to_set & FUSE_SET_ATTR_MTIME)
                 m.mtime = to_set & FUSE_SET_ATTR_MTIME_NOW ? m.ctime : attr->st_mtim;
             s.metadata[n.path] = m;
-            describe(s, n, inode.attributes);
+            note_attributes(s, n, inode);
         }
         fuse_reply_attr(req, &inode.attributes, 0);
         return 0;

@@ -4,21 +4,21 @@
 
 inode_table::inode_table()
 {
-    by_number_[ROOT] = {{"/", 0, 0}, 1, {}};
+    by_number_[ROOT] = {ROOT, {"/", 0, 0}, 1, {}};
     by_node_[{"/", 0, 0}] = ROOT;
 }
 
-uint64_t inode_table::look_up(const node_identity &node)
+inode_table::inode &inode_table::look_up(const node_identity &node)
 {
     const auto found = by_node_.find(node);
     if (found != by_node_.end()) {
-        ++by_number_.at(found->second).lookups;
-        return found->second;
+        inode &held = by_number_.at(found->second);
+        ++held.lookups;
+        return held;
     }
     const uint64_t number = ++last_number_;
-    by_number_[number] = {node, 1, {}};
     by_node_[node] = number;
-    return number;
+    return by_number_[number] = {number, node, 1, {}};
 }
 
 void inode_table::forget(uint64_t number, uint64_t lookups)

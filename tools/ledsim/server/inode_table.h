@@ -21,11 +21,6 @@ struct node_identity {
         return std::tie(path, generation, trigger_generation) <
                std::tie(other.path, other.generation, other.trigger_generation);
     }
-    bool operator==(const node_identity &other) const
-    {
-        return path == other.path && generation == other.generation &&
-               trigger_generation == other.trigger_generation;
-    }
 };
 
 // The inodes the kernel holds of the board: one for each node it has
@@ -36,6 +31,7 @@ public:
     static constexpr uint64_t ROOT = 1; // FUSE's: held for the whole mount
 
     struct inode {
+        uint64_t number;
         node_identity node;
         uint64_t lookups;
         // What getattr last answered, which it answers still once the node
@@ -46,7 +42,7 @@ public:
     inode_table();
 
     // The inode of `node`, with one more lookup.
-    uint64_t look_up(const node_identity &node);
+    inode &look_up(const node_identity &node);
     // Drops `lookups` of the inode's lookups; at none it is forgotten.
     void forget(uint64_t number, uint64_t lookups);
     // Null for a number not held.
