@@ -170,6 +170,8 @@ TEST_F(recording_diff, compares_as_a_person_would)
         return red + "1000 status colour " + colour + "\n" + std::to_string(1000 + ms) +
                " status colour " + then + "\nend 2000\n";
     };
+    // An idle kernel's heartbeat for 10 s.
+    const std::string heartbeat = HEADER + heartbeat_edges(0, 1260, 10000) + "end 10000\n";
     // A heartbeat's flashes, then the trigger removed at 3 s, lit.
     const std::string beats = HEADER + "100 status trigger heartbeat\n"
                                        "100 status colour #ff0000\n"
@@ -413,13 +415,13 @@ TEST_F(recording_diff, compares_as_a_person_would)
          1,
          "shown    heartbeat: #ff0000 (red) from 2.980 s to 3.000 s"},
         {"a heartbeat 20 ms faster a period, for 10 s",
-         HEADER + heartbeat_edges(0, 1260, 10000) + "end 10000\n",
+         heartbeat,
          HEADER + heartbeat_edges(0, 1240, 10000) + "end 10000\n",
          {},
          0,
          ""},
         {"a heartbeat of a loaded device against an idle one's",
-         HEADER + heartbeat_edges(0, 1260, 10000) + "end 10000\n",
+         heartbeat,
          HEADER + heartbeat_edges(0, 860, 10000) + "end 10000\n",
          {},
          1,
@@ -429,9 +431,9 @@ TEST_F(recording_diff, compares_as_a_person_would)
          "215 ms after for 70 ms from 0.000 s to the end (DIR/actual.rec:5)"},
         {"a sampled heartbeat whose first flash, lit as the trigger was set, is seen 30 ms "
          "longer",
-         HEADER + heartbeat_edges(0, 1260, 10000) + "end 10000\n",
-         [] {
-             std::string late = HEADER + heartbeat_edges(0, 1260, 10000) + "end 10000\n";
+         heartbeat,
+         [&heartbeat] {
+             std::string late = heartbeat;
              const std::string first_off = "\n70 status colour #000000 kernel\n";
              late.replace(late.find(first_off), first_off.size(),
                           "\n100 status colour #000000 kernel\n");
@@ -441,13 +443,13 @@ TEST_F(recording_diff, compares_as_a_person_would)
          0,
          ""},
         {"a heartbeat that stops after 6 s",
-         HEADER + heartbeat_edges(0, 1260, 10000) + "end 10000\n",
+         heartbeat,
          HEADER + heartbeat_edges(0, 1260, 6000) + "end 10000\n",
          {},
          1,
          "shown    heartbeat: #000000 (off) from 5.425 s to the end"},
         {"a heartbeat 20 ms faster, exactly",
-         HEADER + heartbeat_edges(0, 1260, 10000) + "end 10000\n",
+         heartbeat,
          HEADER + heartbeat_edges(0, 1240, 10000) + "end 10000\n",
          {"--tolerance", "0"},
          1,
