@@ -11,17 +11,13 @@ set -euo pipefail
 ledsim=$1 ledhost=$2 board=$3
 example=$(realpath "$(dirname "$0")/../../examples/host-service")
 
-# shellcheck source=skip_without_board.sh
-. "$(dirname "$0")/skip_without_board.sh"
+# shellcheck source=board_test.sh
+. "$(dirname "$0")/board_test.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 record() { # EVENTS RECORDING
     "$ledsim" run --virtual-clock --record "$2" "$board" -- \
         env LEDHOST="$ledhost" WAIT="$ledsim advance" "$example/service.sh" <"$1"
 }
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 record "$example/events" "$work/first.rec"
 record "$example/events" "$work/second.rec"

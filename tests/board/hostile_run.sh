@@ -18,17 +18,10 @@
 set -euo pipefail
 ledsim=$1 board=$2
 
-# shellcheck source=skip_without_board.sh
-. "$(dirname "$0")/skip_without_board.sh"
+# shellcheck source=board_test.sh
+. "$(dirname "$0")/board_test.sh"
 
-work=$(mktemp -d)
 chmod 755 "$work"
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 # SIGKILL: the command and its background child hold a lock; once ledsim is
 # killed the lock must come free, as every holder has ended.
@@ -36,11 +29,7 @@ mkdir "$work/tmp"
 TMPDIR=$work/tmp "$ledsim" run "$board" -- flock "$work/lock" \
     sh -c "sleep 120 & touch '$work/ready'; sleep 120" &
 killed=$!
-for _ in $(seq 400); do
-    [ -e "$work/ready" ] && break
-    sleep 0.05
-done
-[ -e "$work/ready" ] || fail "the command never started"
+wait_until 20 test -e "$work/ready" || fail "the command never started"
 kill -KILL "$killed"
 wait "$killed" || true
 flock -w 20 "$work/lock" true || fail "SIGKILL of ledsim left its command running"
@@ -53,10 +42,7 @@ while read -r signal expected; do
     rm -f "$work/ready"
     "$ledsim" run "$board" -- sh -c "touch '$work/ready'; exec sleep 30" &
     stopped=$!
-    for _ in $(seq 400); do
-        [ -e "$work/ready" ] && break
-        sleep 0.05
-    done
+    wait_until 20 test -e "$work/ready" || true
     kill -"$signal" "$stopped"
     status=0
     wait "$stopped" || status=$?
@@ -142,10 +128,7 @@ others_try_the_board() { # OWNER RUN-AS...
     "$@" "$ledsim" run "$board" -- sh -c "echo \"\$LEDSIM_CONTROL\" > '$here/owner'
         read x < '$here/checked'; ls -d /sys/class/leds/power:red" >"$here/after" 2>&1 &
     pid=$!
-    for _ in $(seq 400); do
-        [ -s "$here/owner" ] && break
-        sleep 0.05
-    done
+    wait_until 20 test -s "$here/owner" || true
     address=$(cut -d' ' -f1 "$here/owner")
     grep -q "$address" /proc/net/unix || fail "$owner's control socket $address is not listed"
     if [ "$(id -u)" -eq 0 ]; then

@@ -22,17 +22,11 @@ if ! command -v tmux >/dev/null; then
     echo "SKIP: tmux is not installed"
     exit 77
 fi
-# shellcheck source=skip_without_board.sh
-. "$(dirname "$0")/skip_without_board.sh"
+# shellcheck source=board_test.sh
+. "$(dirname "$0")/board_test.sh"
 
-work=$(mktemp -d)
 socket=$work/tmux
 trap 'tmux -S "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 rows=30
 # Runs a shell command line in a new pane of 100 x $rows; the pane stays
@@ -72,10 +66,7 @@ expect_restored() {
         '#{scroll_region_upper} #{scroll_region_lower} #{cursor_flag} #{alternate_on}')
     [ "$state" = "0 $((rows - 1)) 1 0" ] ||
         fail "$name: terminal not restored (scroll region, cursor, alternate screen: $state)"
-    for _ in $(seq 100); do
-        [ -s "$work/$name.after" ] && break
-        sleep 0.05
-    done
+    wait_until 5 test -s "$work/$name.after" || true
     cmp -s "$work/$name.before" "$work/$name.after" ||
         fail "$name: the terminal's settings are not restored"
 }

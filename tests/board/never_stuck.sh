@@ -13,17 +13,11 @@
 set -euo pipefail
 ledsim=$1
 
-# shellcheck source=skip_without_board.sh
-. "$(dirname "$0")/skip_without_board.sh"
+# shellcheck source=board_test.sh
+. "$(dirname "$0")/board_test.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 leds=/sys/class/leds
+stopped() { ! kill -0 "$1" 2>/dev/null; }
 
 board() { # LEDS: a board of LEDS LEDs led0:red ... offering timer and pattern
     printf '[board]\ntriggers=timer;pattern\n'
@@ -53,17 +47,9 @@ try() { # NAME BOARD LINE OPTIONS...
     "$ledsim" run "$@" "$board" -- sh -c "$line
         touch $work/ready; sleep 600" >"$work/said" 2>&1 &
     local pid=$!
-    for _ in $(seq 600); do
-        [ -e "$work/ready" ] && break
-        sleep 0.05
-    done
-    [ -e "$work/ready" ] || fail "$name: the command never got to its end"
+    wait_until 30 test -e "$work/ready" || fail "$name: the command never got to its end"
     kill -TERM "$pid"
-    for _ in $(seq 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    if kill -0 "$pid" 2>/dev/null; then
+    if ! wait_until 5 stopped "$pid"; then
         fail "$name: SIGTERM left ledsim running"
         kill -KILL "$pid"
     fi

@@ -7,13 +7,8 @@
 set -euo pipefail
 ledsim=$1
 
-# shellcheck source=skip_without_board.sh
-. "$(dirname "$0")/skip_without_board.sh"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source=board_test.sh
+. "$(dirname "$0")/board_test.sh"
 
 printf '[board]\ntriggers=timer\n\n[shows]\n\n[unplug:red]\nmax_brightness=1\n' >"$work/board.ini"
 record() { # TRACE RECORDING
