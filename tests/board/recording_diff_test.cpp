@@ -442,6 +442,14 @@ TEST_F(recording_diff, compares_as_a_person_would)
          {"--tolerance", "1000", "--period-tolerance", "30"},
          0,
          ""},
+        {"a heartbeat after a moment dark, against none: named as it was taken in",
+         HEADER + "100 status colour #00ff00\n1000 status colour #000000\n" +
+             heartbeat_edges(1004, 1260, 4800) +
+             "4800 status trigger none\n4800 status colour #ff0000\nend 6000\n",
+         HEADER + "100 status colour #00ff00\n4800 status colour #ff0000\nend 6000\n",
+         {},
+         1,
+         "status: expected heartbeat: #ff0000 (red) from 1.000 s to 1.074 s"},
         {"a heartbeat that stops after 6 s",
          heartbeat,
          HEADER + heartbeat_edges(0, 1260, 6000) + "end 10000\n",

@@ -158,20 +158,19 @@ public:
         return s;
     }
 
-private:
     // A span shorter than the tolerance where a trigger starts or stops, or
     // between two steady colours, is part of that change, not a showing of
     // its own: the kernel turns an LED off as it changes trigger, a timer's
     // first edge or last edge may fall just before or after the write, and
     // a lamp's channels are LEDs written one after another, so a sampler or
     // another clock sees such a span or not by chance. A return to the
-    // colour before is a flash, and stays.
-    void absorb_changes_in_progress(std::vector<span> &list) const
+    // colour before is a flash, and stays. From span `from` on.
+    void absorb_changes_in_progress(std::vector<span> &list, size_t from = 0) const
     {
         const auto steady_untriggered = [](const span &s) {
             return !s.blinks && s.trigger == NO_TRIGGER;
         };
-        for (size_t i = 0; i + 1 < list.size();) {
+        for (size_t i = from; i + 1 < list.size();) {
             const span &s = list[i], &next = list[i + 1];
             const span *before = i > 0 ? &list[i - 1] : nullptr;
             const bool short_span = !s.blinks && next.from_ms - s.from_ms < t_.ms();
@@ -196,6 +195,7 @@ private:
         }
     }
 
+private:
     // Every LED starts dark: the first point lit is a rise, and so is a
     // trigger's first point lit (heartbeat lights the LED as it is set).
     bool is_rise(size_t k) const
@@ -338,6 +338,8 @@ public:
         spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(i));
         spans_.insert(spans_.begin() + static_cast<std::ptrdiff_t>(i), steady.begin(),
                       steady.end());
+        // What the blink took in as its start stays so.
+        finder_.absorb_changes_in_progress(spans_, i);
     }
 
     size_t size() const
