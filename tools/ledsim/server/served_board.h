@@ -7,7 +7,6 @@
 #include "server/device_core_files.h"
 #include "server/inode_table.h"
 #include "server/node_metadata.h"
-#include "timeline/recording.h"
 #include "timeline/trace_writer.h"
 
 #include <atomic>
@@ -15,8 +14,8 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
-#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 // A file the command holds open. It remembers the LED's generations, so
@@ -48,12 +47,13 @@ struct open_directory {
     std::string listing;
 };
 
-// A board as served: its LEDs, its time and the record of what was written
-// to them and what they showed.
+// A board as served: its LEDs, its time and where the requests to them
+// are written down.
 struct served_board {
+    explicit served_board(trace &requests) : writes(requests) {}
+
     board state;
-    trace writes;
-    std::unique_ptr<recorder> recording; // with --record
+    trace &writes; // every write to an LED class file, every control request
     board_clock clock;
     time_t started = time(nullptr); // the files' times, as sysfs gives its creation
     // Guards everything above: the file system, the control channel, the

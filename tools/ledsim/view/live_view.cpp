@@ -2,12 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "view/live_view.h"
 
-#include "server/served_board.h"
 #include "view/command_screen.h"
 #include "view/raw_terminal.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +27,9 @@ constexpr int COMMAND_ROWS = 4;
 // writes meanwhile.
 constexpr guint COMMAND_FRAME_MS = 10;
 constexpr size_t KEYS_CHUNK = 4096;
+
+// A few tens of frames a second at most.
+constexpr guint FRAME_MS = 40;
 
 // Changes the view holds at most: past them (a board changing faster than
 // anyone could read) the oldest are dropped.
@@ -69,10 +72,11 @@ size_t value_width(unsigned long max)
 
 } // namespace
 
-live_view::live_view(served_board &board, const std::string &title) : board_(board), title_(title)
+live_view::live_view(board &board, std::mutex &lock, const std::string &title)
+    : board_(board), lock_(lock), title_(title)
 {
     std::vector<std::string> names;
-    for (const sim_led &led : board.state.leds)
+    for (const sim_led &led : board.leds)
         names.push_back(led.name);
     lamps_ = lamps_of(names);
     lamp_of_led_.resize(names.size());
@@ -82,12 +86,12 @@ live_view::live_view(served_board &board, const std::string &title) : board_(boa
                 lamp_of_led_[static_cast<size_t>(led)] = l;
         }
     }
-    for (const sim_led &led : board.state.leds)
+    for (const sim_led &led : board.leds)
         maxima_.push_back(led.max_brightness);
     shown_.resize(names.size());
     {
-        const std::lock_guard<std::mutex> guard(board.lock);
-        add_change_listener(board.state, [this](const led_change &c) {
+        const std::lock_guard<std::mutex> guard(lock);
+        add_change_listener(board, [this](const led_change &c) {
             if (pending_.size() == MOST_PENDING_CHANGES)
                 pending_.pop_front();
             pending_.emplace_back(c.index, c.after);
@@ -96,9 +100,9 @@ live_view::live_view(served_board &board, const std::string &title) : board_(boa
     for (const lamp &l : lamps_) {
         for (size_t c = 0; c < (l.single ? 1 : CHANNEL_MAX); ++c) {
             if (l.led[c] >= 0)
-                channel_width_[c] = std::max(
-                    channel_width_[c],
-                    value_width(board.state.leds[static_cast<size_t>(l.led[c])].max_brightness));
+                channel_width_[c] =
+                    std::max(channel_width_[c],
+                             value_width(board.leds[static_cast<size_t>(l.led[c])].max_brightness));
         }
         name_width_ = std::max(name_width_, l.name.size());
     }
@@ -166,7 +170,7 @@ std::string live_view::take_changes()
 {
     std::deque<std::pair<size_t, led_shown>> changes;
     {
-        const std::lock_guard<std::mutex> guard(board_.lock);
+        const std::lock_guard<std::mutex> guard(lock_);
         changes.swap(pending_);
     }
     std::string lines;
@@ -190,7 +194,7 @@ std::string live_view::take_changes()
         changes.pop_front();
     }
     if (!changes.empty()) {
-        const std::lock_guard<std::mutex> guard(board_.lock);
+        const std::lock_guard<std::mutex> guard(lock_);
         pending_.insert(pending_.begin(), changes.begin(), changes.end());
     }
     return lines;
@@ -302,9 +306,23 @@ std::string live_view::draw_all()
     return frame + command_->draw(board_rows() + 1, depth_, true);
 }
 
+gboolean live_view::on_frame(gpointer data)
+{
+    static_cast<live_view *>(data)->refresh();
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean live_view::on_window_change(gpointer data)
+{
+    static_cast<live_view *>(data)->resize();
+    return G_SOURCE_CONTINUE;
+}
+
 void live_view::start()
 {
     started_ = true;
+    frame_watch_ = g_timeout_add(FRAME_MS, on_frame, this);
+    window_watch_ = g_unix_signal_add(SIGWINCH, on_window_change, this);
     if (terminal_) {
         lay_out();
         terminal_ = take_terminal();
@@ -312,7 +330,7 @@ void live_view::start()
     if (!terminal_) {
         {
             // What the board shows at the start, each lamp once.
-            const std::lock_guard<std::mutex> guard(board_.lock);
+            const std::lock_guard<std::mutex> guard(lock_);
             for (const auto &[led, shown] : pending_)
                 shown_[led] = shown;
             pending_.clear();
@@ -379,6 +397,8 @@ void live_view::stop()
 {
     if (!started_)
         return;
+    g_source_remove(frame_watch_);
+    g_source_remove(window_watch_);
     if (terminal_) {
         command_->take_last_output();
         if (keys_watch_)

@@ -4,16 +4,17 @@
 
 #include "common/lamp.h"
 #include "model/led_changes.h"
+#include "model/led_class.h"
 #include "view/terminal_colour.h"
 
 #include <deque>
 #include <glib.h>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
-struct served_board;
 class command_screen;
 class raw_terminal;
 
@@ -28,19 +29,16 @@ class raw_terminal;
 // one, a terminal shows each for a frame at least, however short.
 class live_view {
 public:
-    live_view(served_board &board, const std::string &title);
+    // `lock` guards `board`, which others change meanwhile.
+    live_view(board &board, std::mutex &lock, const std::string &title);
     ~live_view();
 
-    // Takes the terminal (in raw mode) and draws every lamp.
+    // Takes the terminal (in raw mode) and draws every lamp, then a frame
+    // whenever GLib's default main context runs and the board changed.
     void start();
     // The terminal the command is to run on, once started: -1 when the
     // command keeps ledsim's own.
     int command_terminal() const;
-    // Redraws what changed since the last call. The caller does not hold
-    // the board's lock.
-    void refresh();
-    // The terminal changed its size: lays the board out anew.
-    void resize();
     // Draws the last changes and gives the whole terminal back as it was.
     void stop();
 
@@ -65,10 +63,17 @@ private:
     std::string draw_all();
     void draw_command_soon();
     void emit(const std::string &bytes) const;
+    // Redraws what changed since the last call.
+    void refresh();
+    // The terminal changed its size: lays the board out anew.
+    void resize();
+    static gboolean on_frame(gpointer data);
+    static gboolean on_window_change(gpointer data);
     static gboolean on_keys(int fd, GIOCondition condition, gpointer data);
     static gboolean on_command_frame(gpointer data);
 
-    served_board &board_;
+    board &board_;
+    std::mutex &lock_;
     std::string title_;
     std::vector<lamp> lamps_;
     std::vector<size_t> lamp_of_led_;
@@ -87,6 +92,8 @@ private:
     std::vector<std::string> drawn_;
     std::unique_ptr<raw_terminal> raw_;
     std::unique_ptr<command_screen> command_;
+    guint frame_watch_ = 0;
+    guint window_watch_ = 0;
     guint keys_watch_ = 0;
     guint command_frame_ = 0;
     bool command_changed_ = false;

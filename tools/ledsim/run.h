@@ -13,7 +13,7 @@ struct run_options {
     char **command = nullptr;
 };
 
-// Serves the board at /sys/class/leds in a private namespace, runs the
-// command there and returns its exit status (128 + signal when killed),
-// or 125 when the board cannot be set up.
+// `ledsim run`: serves the board at /sys/class/leds in a private
+// namespace, runs the command there and returns its exit status (128 +
+// signal when killed), or 125 when the board cannot be set up.
 int run_on_board(const run_options &options);
