@@ -105,6 +105,7 @@ protected:
     void TearDown() override
     {
         g_remove(path("board.ini").c_str());
+        g_remove(path("face.svg").c_str());
         g_rmdir(directory_);
         g_free(directory_);
     }
@@ -184,6 +185,74 @@ TEST_F(malformed_board, is_refused_with_line_and_problem_before_running_anything
         const program_run check = ledsim({"check", board});
         EXPECT_EQ(check.status, 1);
         EXPECT_EQ(check.error, run.error);
+    }
+}
+
+// Where the lamps sit on the device's face: good layouts pass "check", bad
+// ones are refused at their line.
+TEST_F(malformed_board, panel_layouts_are_checked_at_their_line)
+{
+    const char *const face = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 100 50'/>";
+    struct layout_case {
+        const char *text;
+        const char *picture; // face.svg beside the board, or none
+        const char *problem; // after "ledsim: FILE", empty for a good layout
+    } cases[] = {
+        {"[a:red]\nposition=0,0\n[b:red]\nposition=12.5,40\nsize=3\nshape=bar\n", nullptr, ""},
+        {"[board]\npicture=face.svg\n[a:red]\nposition=100,50\nshape=square\n[a:green]\n"
+         "[b]\nposition=50,25\n[c:red]\n",
+         face, ""},
+        {"[board]\npicture=face.svg\n[a:red]\n",
+         "<?xml version='1.0'?>\n<!-- a face -->\n<svg width='40px' height='20'><g/></svg>", ""},
+        {"[a:red]\nposition=12\n", nullptr,
+         ":2: [a:red] position: “12” is not X,Y (two numbers from 0)"},
+        {"[a:red]\nposition=-1,3\n", nullptr,
+         ":2: [a:red] position: “-1,3” is not X,Y (two numbers from 0)"},
+        {"[a:red]\nposition=1,2,3\n", nullptr,
+         ":2: [a:red] position: “1,2,3” is not X,Y (two numbers from 0)"},
+        {"[a:red]\nposition=1,nan\n", nullptr,
+         ":2: [a:red] position: “1,nan” is not X,Y (two numbers from 0)"},
+        {"[a:red]\nposition=1,2\nsize=0\n", nullptr,
+         ":3: [a:red] size: “0” is not a number above 0"},
+        {"[a:red]\nposition=1,2\nsize=3mm\n", nullptr,
+         ":3: [a:red] size: “3mm” is not a number above 0"},
+        {"[a:red]\nposition=1,2\nshape=star\n", nullptr,
+         ":3: [a:red] shape: “star” is not round, square or bar"},
+        {"[a:red]\nsize=3\n", nullptr, ":2: [a:red] size needs a position"},
+        {"[a:red]\n\nshape=round\n", nullptr, ":3: [a:red] shape needs a position"},
+        {"[a:red]\nposition=1,2\n[a:blue]\nposition=1,2\n", nullptr,
+         ":4: [a:blue] “a” is placed already, at line 2"},
+        {"[board]\npicture=face.svg\n[a:red]\nposition=101,20\n", face,
+         ":4: [a:red] position is outside the picture"},
+        {"[a:red]\nposition=10,51\n[board]\npicture=face.svg\n", face,
+         ":2: [a:red] position is outside the picture"},
+        {"[board]\npicture=face.svg\n[a:red]\n", nullptr,
+         ":2: [board] picture: DIR/face.svg: No such file or directory"},
+        {"[board]\npicture=face.svg\n[a:red]\n", "<html><body/></html>",
+         ":2: [board] picture “face.svg” is no SVG picture"},
+        {"[board]\npicture=face.svg\n[a:red]\n", "<svg viewBox='0 0 -1 5'/>",
+         ":2: [board] picture “face.svg” has a viewBox that is not four numbers with a positive "
+         "width and height"},
+        {"[board]\npicture=face.svg\n[a:red]\n", "<svg width='10em' height='5'/>",
+         ":2: [board] picture “face.svg” gives its size neither as a viewBox nor as a width and "
+         "height in px"},
+    };
+    const std::string board = path("board.ini");
+    const std::string picture = path("face.svg");
+    for (const layout_case &c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(g_file_set_contents(board.c_str(), c.text, -1, nullptr));
+        g_remove(picture.c_str());
+        if (c.picture) {
+            ASSERT_TRUE(g_file_set_contents(picture.c_str(), c.picture, -1, nullptr));
+        }
+        std::string problem = c.problem;
+        const size_t dir = problem.find("DIR");
+        if (dir != std::string::npos)
+            problem.replace(dir, 3, path("").substr(0, path("").size() - 1));
+        const program_run check = ledsim({"check", board});
+        EXPECT_EQ(check.status, problem.empty() ? 0 : 1);
+        EXPECT_EQ(check.error, problem.empty() ? "" : "ledsim: " + board + problem + "\n");
     }
 }
 

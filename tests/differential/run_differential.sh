@@ -30,6 +30,7 @@ readonly MIN_OBSERVATIONS=40
 readonly SAMPLED_TOLERANCE_MS=1000 SAMPLED_PERIOD_PERCENT=30
 example=$(realpath "$here/../../examples/host-service")
 demo=$(realpath "$here/../../boards/demo.ini")
+demo_face=$(realpath "$here/../../boards/demo-face.svg")
 
 command -v qemu-system-x86_64 >/dev/null ||
     { echo "SKIP: qemu-system-x86_64 not installed (package qemu-system-x86)"; exit 77; }
@@ -59,7 +60,8 @@ status=0
 "$here/../kernel/run_in_qemu.sh" "$work/qemu" "$guest=/guest/entry" \
     "$here/board.ini=/guest/board.ini" "$here/observe.sh=/guest/observe.sh" \
     "$here/capture.sh=/guest/capture.sh" "$here/unplug.sh=/guest/unplug.sh" "$ledsim=/guest/ledsim" \
-    "$here/sample.sh=/guest/sample.sh" "$demo=/guest/demo.ini" "$ledhost=/guest/ledhost" \
+    "$here/sample.sh=/guest/sample.sh" "$demo=/guest/demo.ini" "$demo_face=/guest/demo-face.svg" \
+    "$ledhost=/guest/ledhost" \
     "$plugin=/guest/libled_lib.so.1" "$example/service.sh=/guest/service.sh" \
     "$example/events=/guest/events" "$observer=/guest/file_observer" >"$work/qemu.log" ||
     status=$?

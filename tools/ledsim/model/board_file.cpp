@@ -3,8 +3,11 @@
 #include "model/board_file.h"
 
 #include "common/input_file.h"
+#include "common/lamp.h"
+#include "model/panel_picture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <glib.h>
 #include <memory>
@@ -15,7 +18,7 @@ namespace {
 constexpr const char *BOARD_GROUP = "board";
 // The kernel's LED_MAX_NAME_SIZE, less its terminating NUL.
 constexpr size_t LED_NAME_MAX = 63;
-const char *const BOARD_KEYS[] = {"triggers"};
+const char *const BOARD_KEYS[] = {"triggers", "picture"};
 const char *const LED_KEYS[] = {"max_brightness",
                                 "brightness",
                                 "trigger",
@@ -23,7 +26,11 @@ const char *const LED_KEYS[] = {"max_brightness",
                                 "open_brightness_error",
                                 "write_error",
                                 "read_max_brightness_error",
-                                "max_brightness_text"};
+                                "max_brightness_text",
+                                "position",
+                                "size",
+                                "shape"};
+const char *const SHAPE_NAMES[] = {"round", "square", "bar"};
 
 struct key_file_deleter {
     void operator()(GKeyFile *f) const
@@ -183,6 +190,18 @@ std::string quoted(const char *text)
     return std::string("“") + text + "”";
 }
 
+// "X,Y": two numbers from 0, as a panel's position.
+bool coordinates(const char *text, double &x, double &y)
+{
+    char *end = nullptr;
+    x = g_ascii_strtod(text, &end);
+    if (end == text || *end != ',' || !std::isfinite(x) || x < 0)
+        return false;
+    const char *second = end + 1;
+    y = g_ascii_strtod(second, &end);
+    return end != second && *end == '\0' && std::isfinite(y) && y >= 0;
+}
+
 // Any errno name the C library knows, such as "EIO".
 bool errno_from_name(const char *name, int &value)
 {
@@ -263,6 +282,95 @@ public:
         return true;
     }
 
+    // "position=X,Y" with its size and shape, where the LED's lamp sits on
+    // the panel; size and shape say nothing without it.
+    bool read_place(const char *group, std::optional<lamp_place> &place)
+    {
+        if (!g_key_file_has_key(file_, group, "position", nullptr)) {
+            for (const char *key : {"size", "shape"}) {
+                if (g_key_file_has_key(file_, group, key, nullptr))
+                    return fail(group, key, key + std::string(" needs a position"));
+            }
+            return true;
+        }
+        lamp_place p;
+        string_ptr position(g_key_file_get_value(file_, group, "position", nullptr));
+        if (!coordinates(position.get(), p.x, p.y))
+            return fail(group, "position",
+                        "position: " + quoted(position.get()) + " is not X,Y (two numbers from 0)");
+        if (g_key_file_has_key(file_, group, "size", nullptr)) {
+            string_ptr size(g_key_file_get_value(file_, group, "size", nullptr));
+            char *end = nullptr;
+            p.size = g_ascii_strtod(size.get(), &end);
+            if (end == size.get() || *end || !std::isfinite(p.size) || p.size <= 0)
+                return fail(group, "size",
+                            "size: " + quoted(size.get()) + " is not a number above 0");
+        }
+        if (g_key_file_has_key(file_, group, "shape", nullptr)) {
+            string_ptr shape(g_key_file_get_value(file_, group, "shape", nullptr));
+            const auto *known =
+                std::find_if(std::begin(SHAPE_NAMES), std::end(SHAPE_NAMES),
+                             [&](const char *n) { return strcmp(n, shape.get()) == 0; });
+            if (known == std::end(SHAPE_NAMES))
+                return fail(group, "shape",
+                            "shape: " + quoted(shape.get()) + " is not round, square or bar");
+            p.shape = static_cast<lamp_shape>(known - std::begin(SHAPE_NAMES));
+        }
+        place = p;
+        return true;
+    }
+
+    // "picture=FILE", an SVG beside the board description.
+    bool read_picture(const std::string &board_dir, panel_layout &panel)
+    {
+        std::optional<std::string> name;
+        if (!read_text(BOARD_GROUP, "picture", name))
+            return false;
+        if (!name)
+            return true;
+        const std::string path =
+            g_path_is_absolute(name->c_str()) ? *name : board_dir + "/" + *name;
+        std::string why;
+        if (!read_input_file(path.c_str(), panel.picture, why))
+            return fail(BOARD_GROUP, "picture", "picture: " + why);
+        if (!read_picture_box(panel.picture, panel, why))
+            return fail(BOARD_GROUP, "picture", "picture " + quoted(name->c_str()) + " " + why);
+        return true;
+    }
+
+    // Each lamp is placed once, by any one of its channels, and within the
+    // picture when there is one.
+    bool place_lamps(const board &b, const std::vector<std::optional<lamp_place>> &places,
+                     panel_layout &panel)
+    {
+        std::vector<std::string> names;
+        for (const sim_led &led : b.leds)
+            names.push_back(led.name);
+        for (const lamp &l : lamps_of(names)) {
+            int placed_by = -1;
+            for (const int led : l.led) {
+                if (led < 0 || led == placed_by || !places[static_cast<size_t>(led)])
+                    continue;
+                const char *group = b.leds[static_cast<size_t>(led)].name.c_str();
+                if (placed_by >= 0)
+                    return fail(
+                        group, "position",
+                        quoted(l.name.c_str()) + " is placed already, at line " +
+                            std::to_string(text_.line_of(
+                                b.leds[static_cast<size_t>(placed_by)].name.c_str(), "position")));
+                placed_by = led;
+                lamp_place p = *places[static_cast<size_t>(led)];
+                if (!panel.picture.empty() &&
+                    (p.x < panel.left || p.y < panel.top || p.x > panel.left + panel.width ||
+                     p.y > panel.top + panel.height))
+                    return fail(group, "position", "position is outside the picture");
+                p.lamp = l.name;
+                panel.places.push_back(p);
+            }
+        }
+        return true;
+    }
+
     bool read_triggers(std::vector<std::string> &triggers)
     {
         GError *error = nullptr;
@@ -322,7 +430,7 @@ public:
         return true;
     }
 
-    bool read_led(const char *group, sim_led &led)
+    bool read_led(const char *group, sim_led &led, std::optional<lamp_place> &place)
     {
         if (!*group || strchr(group, '/') || strcmp(group, ".") == 0 || strcmp(group, "..") == 0)
             return fail(group, nullptr, quoted(group) + " is not a kernel LED name");
@@ -347,7 +455,8 @@ public:
             !read_errno(group, "open_brightness_error", f.open_brightness_errno) ||
             !read_errno(group, "write_error", f.write_errno) ||
             !read_errno(group, "read_max_brightness_error", f.read_max_brightness_errno) ||
-            !read_text(group, "max_brightness_text", f.max_brightness_text))
+            !read_text(group, "max_brightness_text", f.max_brightness_text) ||
+            !read_place(group, place))
             return false;
         if (led.start_brightness > led.max_brightness)
             return fail(group, "brightness",
@@ -379,6 +488,11 @@ private:
 
 } // namespace
 
+const char *lamp_shape_name(lamp_shape shape)
+{
+    return SHAPE_NAMES[static_cast<size_t>(shape)];
+}
+
 bool load_board(const char *path, board &b, std::string &problem)
 {
     std::string contents;
@@ -400,11 +514,15 @@ bool load_board(const char *path, board &b, std::string &problem)
         return false;
     reader r(text, file.get());
     strv_ptr groups(g_key_file_get_groups(file.get(), nullptr));
+    std::vector<std::optional<lamp_place>> places;
+    char *board_dir = g_path_get_dirname(path);
+    const std::string dir = board_dir;
+    g_free(board_dir);
     for (char **group = groups.get(); *group; ++group) {
         const bool ok = strcmp(*group, BOARD_GROUP) == 0
                             ? r.check_keys(*group, BOARD_KEYS, G_N_ELEMENTS(BOARD_KEYS)) &&
-                                  r.read_triggers(b.triggers)
-                            : r.read_led(*group, b.leds.emplace_back());
+                                  r.read_triggers(b.triggers) && r.read_picture(dir, b.panel)
+                            : r.read_led(*group, b.leds.emplace_back(), places.emplace_back());
         if (!ok) {
             problem = r.problem();
             return false;
@@ -412,6 +530,10 @@ bool load_board(const char *path, board &b, std::string &problem)
     }
     if (b.leds.empty()) {
         problem = text.problem(0, "describes no LED");
+        return false;
+    }
+    if (!r.place_lamps(b, places, b.panel)) {
+        problem = r.problem();
         return false;
     }
     for (sim_led &led : b.leds) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/led_changes.h"
+#include "model/panel_layout.h"
 
 #include <optional>
 #include <queue>
@@ -124,6 +125,7 @@ enum class attribute {
 struct board {
     std::vector<std::string> triggers; // those offered besides "none"
     std::vector<sim_led> leds;
+    panel_layout panel;      // where the lamps sit on the device's face, if described
     usec now = 0;            // how far the board has run
     size_t indexed_leds = 0; // how many of `leds` the index below knows
 
