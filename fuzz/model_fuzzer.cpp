@@ -59,28 +59,25 @@ board make_board()
 
 // The files each trigger adds, written out here as ledtrig-*.c declare
 // them, apart from the model's own table.
-std::vector<attribute> files_of(const std::string &trigger)
+const char *const TRIGGER_FILES[] = {"delay_on", "delay_off", "invert",   "shot", "pattern",
+                                     "repeat",   "activate",  "duration", "state"};
+std::vector<std::string> files_of(const std::string &trigger)
 {
     if (trigger == "timer")
-        return {attribute::delay_on, attribute::delay_off};
+        return {"delay_on", "delay_off"};
     if (trigger == "heartbeat")
-        return {attribute::invert};
+        return {"invert"};
     if (trigger == "oneshot")
-        return {attribute::delay_on, attribute::delay_off, attribute::invert, attribute::shot};
+        return {"delay_on", "delay_off", "invert", "shot"};
     if (trigger == "pattern")
-        return {attribute::pattern, attribute::repeat};
+        return {"pattern", "repeat"};
     return {};
-}
-
-bool is_trigger_file(attribute a)
-{
-    return a != attribute::brightness && a != attribute::max_brightness && a != attribute::trigger;
 }
 
 std::string active_trigger(const board &b, const sim_led &led)
 {
     std::string list;
-    if (read_attribute(b, led, attribute::trigger, list) != 0)
+    if (read_attribute(b, led, trigger_attribute, list) != 0)
         fail(led.name + ": the trigger file cannot be read");
     const size_t open = list.find('[');
     const size_t close = list.find(']', open);
@@ -101,25 +98,25 @@ void check_led(const board &b, const sim_led &led)
         return;
     }
     std::string text;
-    if (read_attribute(b, led, attribute::brightness, text) != 0 ||
+    if (read_attribute(b, led, brightness_attribute, text) != 0 ||
         std::strtoul(text.c_str(), nullptr, 10) > led.max_brightness)
         fail(led.name + "'s brightness reads \"" + text + "\"");
     const std::string trigger = active_trigger(b, led);
-    const std::vector<attribute> expected = files_of(trigger);
-    for (size_t i = 0; i < static_cast<size_t>(attribute::MAX); ++i) {
-        const auto a = static_cast<attribute>(i);
-        if (!is_trigger_file(a))
+    const std::vector<std::string> expected = files_of(trigger);
+    for (const char *name : TRIGGER_FILES) {
+        const bool wanted = std::find(expected.begin(), expected.end(), name) != expected.end();
+        if ((find_attribute(led, name) != nullptr) != wanted)
+            fail(led.name + " under " + trigger + (wanted ? " lacks " : " has ") + name);
+    }
+    // A file of another trigger, as one held open from before, is gone.
+    for (const std::string &other : b.triggers) {
+        if (other == trigger)
             continue;
-        bool wanted = false;
-        for (attribute e : expected)
-            wanted = wanted || e == a;
-        if (has_attribute(led, a) != wanted)
-            fail(led.name + " under " + trigger + (wanted ? " lacks " : " has ") +
-                 attribute_name(a));
-        const int read = read_attribute(b, led, a, text);
-        if (!wanted && read != -ENODEV)
-            fail(led.name + "'s " + attribute_name(a) + " reads without " + trigger +
-                 " offering it");
+        for (const led_attribute &a : trigger_ops_of(other).attributes) {
+            if (read_attribute(b, led, a, text) != -ENODEV)
+                fail(led.name + "'s " + a.name + " of " + other + " reads while " + trigger +
+                     " is active");
+        }
     }
 }
 
@@ -167,14 +164,19 @@ std::string unescaped(std::string_view text)
     return bytes;
 }
 
-bool attribute_named(std::string_view name, attribute &a)
+// The LED's file `name`, or else one of that name that another of the
+// board's triggers adds (gone, as one held open from before).
+const led_attribute *file_named(const board &b, const sim_led &led, std::string_view name)
 {
-    for (size_t i = 0; i < static_cast<size_t>(attribute::MAX); ++i) {
-        a = static_cast<attribute>(i);
-        if (name == attribute_name(a))
-            return true;
+    if (const led_attribute *present = find_attribute(led, name))
+        return present;
+    for (const std::string &trigger : b.triggers) {
+        for (const led_attribute &a : trigger_ops_of(trigger).attributes) {
+            if (name == a.name)
+                return &a;
+        }
     }
-    return false;
+    return nullptr;
 }
 
 // The next word of `line` from `at`, which moves past it and one blank.
@@ -210,10 +212,10 @@ void run_step(board &b, std::string_view line, usec &run_left)
     }
     const size_t index = argument % b.leds.size();
     sim_led &led = b.leds[index];
-    attribute a;
-    if (verb == "write" && led.plugged && attribute_named(next_word(line, at), a)) {
+    const led_attribute *file = nullptr;
+    if (verb == "write" && led.plugged && (file = file_named(b, led, next_word(line, at)))) {
         const std::string bytes = unescaped(line.substr(at));
-        const int result = write_attribute(b, led, a, bytes);
+        const int result = write_attribute(b, led, *file, bytes);
         if (result > static_cast<int>(bytes.size()) || result < -4095)
             fail("a write of " + std::to_string(bytes.size()) + " bytes gave " +
                  std::to_string(result));

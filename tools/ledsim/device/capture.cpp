@@ -4,6 +4,7 @@
 
 #include "device/led_dir.h"
 #include "model/led_class.h"
+#include "model/led_triggers.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -54,16 +55,6 @@ std::string escaped(const std::string &text)
 std::string shown(const std::string &text)
 {
     return "\"" + escaped(text) + "\"";
-}
-
-bool is_trigger_file(const std::string &name)
-{
-    for (size_t a = static_cast<size_t>(attribute::trigger) + 1;
-         a < static_cast<size_t>(attribute::MAX); ++a) {
-        if (name == attribute_name(static_cast<attribute>(a)))
-            return true;
-    }
-    return false;
 }
 
 // Reads a number file; on failure `why` says what it read or why it could
@@ -168,7 +159,7 @@ private:
                 is_one_of(file, DEVICE_FILES, G_N_ELEMENTS(DEVICE_FILES)))
                 continue;
             std::string value;
-            if (is_trigger_file(file) && read_attribute_file(path + "/" + file, value)) {
+            if (is_kernel_trigger_file(file) && read_attribute_file(path + "/" + file, value)) {
                 if (!value.empty() && value.back() == '\n')
                     value.pop_back();
                 notes += "# not kept: " + escaped(file) + " reads " + shown(value) +

@@ -422,7 +422,7 @@ public:
             return fail(group, "trigger",
                         "trigger " + quoted(led.start_trigger.c_str()) +
                             " is not among the board's triggers");
-        const int taken = write_attribute(b, led, attribute::trigger, led.start_trigger);
+        const int taken = write_attribute(b, led, trigger_attribute, led.start_trigger);
         if (taken < 0)
             return fail(group, "trigger",
                         "trigger " + quoted(led.start_trigger.c_str()) +

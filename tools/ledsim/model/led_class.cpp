@@ -13,29 +13,16 @@
 
 namespace {
 
-struct attribute_info {
-    const char *name;
-    unsigned mode;
-};
-constexpr attribute_info ATTRIBUTES[static_cast<size_t>(attribute::MAX)] = {
-    {"brightness", 0644}, {"max_brightness", 0444}, {"trigger", 0644},  {"delay_on", 0644},
-    {"delay_off", 0644},  {"invert", 0644},         {"shot", 0200},     {"pattern", 0644},
-    {"repeat", 0644},     {"activate", 0644},       {"duration", 0644}, {"state", 0644}};
-
 // sysfs hands a store method at most one page; a writer sees a short write.
 constexpr size_t SYSFS_PAGE = 4096;
 
-const attribute_info &info(attribute a)
+int show_brightness(const board &, const sim_led &led, std::string &text)
 {
-    return ATTRIBUTES[static_cast<size_t>(a)];
+    text = std::to_string(led.brightness) + "\n";
+    return 0;
 }
 
-bool is_trigger_attribute(attribute a)
-{
-    return a != attribute::brightness && a != attribute::max_brightness && a != attribute::trigger;
-}
-
-int write_brightness(sim_led &led, std::string_view text)
+int store_brightness(board &, sim_led &led, std::string_view text)
 {
     unsigned long value;
     const int error = kernel_strtoul(text, 10, value);
@@ -49,22 +36,15 @@ int write_brightness(sim_led &led, std::string_view text)
     return 0;
 }
 
-int write_trigger(const board &b, sim_led &led, std::string_view text, usec now)
+int show_max_brightness(const board &, const sim_led &led, std::string &text)
 {
-    if (sysfs_equal(text, "none")) {
-        remove_trigger(led);
-        return 0;
-    }
-    for (const std::string &name : b.triggers) {
-        if (sysfs_equal(text, name)) {
-            set_trigger(led, name, now);
-            return 0;
-        }
-    }
-    return -EINVAL;
+    if (led.faults.read_max_brightness_errno)
+        return -led.faults.read_max_brightness_errno;
+    text = led.faults.max_brightness_text.value_or(std::to_string(led.max_brightness) + "\n");
+    return 0;
 }
 
-int store_attribute(board &b, sim_led &led, attribute a, std::string_view bytes)
+int store_attribute(board &b, sim_led &led, const led_attribute &a, std::string_view bytes)
 {
     if (led.faults.write_errno)
         return -led.faults.write_errno;
@@ -74,14 +54,10 @@ int store_attribute(board &b, sim_led &led, attribute a, std::string_view bytes)
     // its parsers stop at a NUL among them, and the pattern reads to the count.
     const std::string_view text = bytes.substr(0, SYSFS_PAGE);
     int error = -EACCES;
-    if (a == attribute::brightness)
-        error = write_brightness(led, text);
-    else if (a == attribute::trigger)
-        error = write_trigger(b, led, text, b.now);
-    else if (!has_attribute(led, a)) // its trigger is gone
+    if (!has_attribute(led, a)) // its trigger is gone
         error = -ENODEV;
-    else if (attribute_mode(a) & 0222)
-        error = trigger_ops_of(led.trigger).store(led, a, text, b.now);
+    else if (a.store)
+        error = a.store(b, led, text);
     return error ? error : static_cast<int>(text.size());
 }
 
@@ -102,7 +78,7 @@ void queue_timers(board &b, size_t i)
 {
     sim_led &led = b.leds[i];
     queue_timer(b, i, led.core.blink_timer, led.queued_blink, false);
-    queue_timer(b, i, led.trigger_data.timer, led.queued_trigger, true);
+    queue_timer(b, i, led.trigger_timer, led.queued_trigger, true);
 }
 
 void requeue_all(board &b)
@@ -171,52 +147,67 @@ sim_led *find_led(board &b, std::string_view name)
     return found == b.by_name.end() ? nullptr : &b.leds[found->second];
 }
 
-const char *attribute_name(attribute a)
+const led_attribute brightness_attribute = {"brightness", show_brightness, store_brightness};
+const led_attribute max_brightness_attribute = {"max_brightness", show_max_brightness, nullptr};
+const led_attribute trigger_attribute = {"trigger", show_trigger, store_trigger};
+
+const led_attribute *find_attribute(const sim_led &led, std::string_view name)
 {
-    return info(a).name;
+    for (const led_attribute *a : attributes_of(led)) {
+        if (name == a->name)
+            return a;
+    }
+    return nullptr;
 }
 
-unsigned attribute_mode(attribute a)
+std::vector<const led_attribute *> attributes_of(const sim_led &led)
 {
-    return info(a).mode;
+    std::vector<const led_attribute *> files = {&brightness_attribute, &max_brightness_attribute};
+    if (led.has_trigger)
+        files.push_back(&trigger_attribute);
+    if (!led.trigger.empty()) {
+        for (const led_attribute &a : trigger_ops_of(led.trigger).attributes)
+            files.push_back(&a);
+    }
+    return files;
 }
 
-bool has_attribute(const sim_led &led, attribute a)
+bool is_trigger_attribute(const led_attribute &a)
 {
-    if (a == attribute::trigger)
+    return &a != &brightness_attribute && &a != &max_brightness_attribute &&
+           &a != &trigger_attribute;
+}
+
+bool has_attribute(const sim_led &led, const led_attribute &a)
+{
+    if (&a == &trigger_attribute)
         return led.has_trigger;
     if (!is_trigger_attribute(a))
         return true;
     if (led.trigger.empty())
         return false;
-    const std::vector<attribute> &added = trigger_ops_of(led.trigger).attributes;
-    return std::find(added.begin(), added.end(), a) != added.end();
-}
-
-int read_attribute(const board &b, const sim_led &led, attribute a, std::string &text)
-{
-    switch (a) {
-    case attribute::brightness:
-        text = std::to_string(led.brightness) + "\n";
-        return 0;
-    case attribute::max_brightness:
-        if (led.faults.read_max_brightness_errno)
-            return -led.faults.read_max_brightness_errno;
-        text = led.faults.max_brightness_text.value_or(std::to_string(led.max_brightness) + "\n");
-        return 0;
-    case attribute::trigger:
-        text = trigger_list(b, led);
-        return 0;
-    default:
-        if (!has_attribute(led, a)) // its trigger is gone
-            return -ENODEV;
-        if (!(attribute_mode(a) & 0444))
-            return -EACCES;
-        return trigger_ops_of(led.trigger).show(led, a, text);
+    for (const led_attribute &added : trigger_ops_of(led.trigger).attributes) {
+        if (&added == &a)
+            return true;
     }
+    return false;
 }
 
-int write_attribute(board &b, sim_led &led, attribute a, std::string_view bytes)
+unsigned attribute_mode(const led_attribute &a)
+{
+    return (a.show ? 0444U : 0U) | (a.store ? 0200U : 0U);
+}
+
+int read_attribute(const board &b, const sim_led &led, const led_attribute &a, std::string &text)
+{
+    if (!has_attribute(led, a)) // its trigger is gone
+        return -ENODEV;
+    if (!a.show)
+        return -EACCES;
+    return a.show(b, led, text);
+}
+
+int write_attribute(board &b, sim_led &led, const led_attribute &a, std::string_view bytes)
 {
     const int result = store_attribute(b, led, a, bytes);
     settle(b, led, change_cause::write);
@@ -229,7 +220,7 @@ std::optional<usec> next_timer(board &b)
     while (!b.timers.empty()) {
         const queued_timer &t = b.timers.top();
         const sim_led &led = b.leds[t.led];
-        if ((t.trigger ? led.trigger_data.timer : led.core.blink_timer) == t.due)
+        if ((t.trigger ? led.trigger_timer : led.core.blink_timer) == t.due)
             return t.due;
         b.timers.pop();
     }
@@ -290,6 +281,7 @@ void plug_led(board &b, sim_led &led)
     led.brightness = led.start_brightness;
     led.trigger.clear();
     led.core = {};
-    led.trigger_data = {};
+    led.trigger_data.reset();
+    led.trigger_timer.reset();
     settle(b, led, change_cause::board);
 }

@@ -5,6 +5,7 @@
 #include "model/led_changes.h"
 #include "model/panel_layout.h"
 
+#include <any>
 #include <optional>
 #include <queue>
 #include <string>
@@ -37,28 +38,19 @@ struct led_core_state {
     std::optional<usec> blink_timer; // when the core's blink timer runs next
 };
 
-struct pattern_step {
-    unsigned long brightness;
-    unsigned long duration_ms;
-};
+struct board;
+struct sim_led;
 
-// The active trigger's own data, made afresh when it is activated.
-struct trigger_state {
-    std::optional<usec> timer; // when the trigger's own timer runs next
-    bool invert = false;       // heartbeat, oneshot
-    unsigned heartbeat_phase = 0;
-    usec heartbeat_period = 0;
-    std::vector<pattern_step> pattern;
-    size_t pattern_current = 0;
-    size_t pattern_next = 0;
-    long pattern_repeat = 0;
-    long pattern_last_repeat = -1;
-    bool pattern_indefinite = true;
-    unsigned long pattern_elapsed_ms = 0;
-    bool transient_active = false;
-    unsigned long transient_state = 0; // what it shows while active: 0 or LED_FULL
-    unsigned long transient_restore = 0;
-    unsigned long transient_duration_ms = 0;
+// One file of an LED's directory (struct device_attribute): the class's
+// own brightness, max_brightness and trigger, or one its active trigger
+// declares. A file without a show method cannot be read, one without a
+// store method cannot be written, and its mode says so.
+struct led_attribute {
+    const char *name;
+    // The text shown, or -errno.
+    int (*show)(const board &b, const sim_led &led, std::string &text);
+    // Takes one whole value at the board's time: 0 or -errno.
+    int (*store)(board &b, sim_led &led, std::string_view text);
 };
 
 // One kernel LED ("power:red"): its description and its live state.
@@ -80,7 +72,10 @@ struct sim_led {
     unsigned long brightness = 0; // what the LED shows now, also during a blink
     std::string trigger;          // empty while no trigger is active
     led_core_state core;
-    trigger_state trigger_data;
+    // The active trigger's own data (led_cdev->trigger_data): made by its
+    // activate, of a type private to its file, dropped when it goes.
+    std::any trigger_data;
+    std::optional<usec> trigger_timer; // when the active trigger's own timer runs next
 
     // What the LED showed when its listeners last heard of it.
     led_shown reported;
@@ -104,24 +99,6 @@ struct queued_timer {
     }
 };
 
-// The LED class files, and those the triggers add (their order is the
-// order a directory lists them in).
-enum class attribute {
-    brightness,
-    max_brightness,
-    trigger,
-    delay_on,
-    delay_off,
-    invert,
-    shot,
-    pattern,
-    repeat,
-    activate,
-    duration,
-    state,
-    MAX
-};
-
 struct board {
     std::vector<std::string> triggers; // those offered besides "none"
     std::vector<sim_led> leds;
@@ -141,18 +118,31 @@ struct board {
 void add_change_listener(board &b, change_listener listener);
 
 sim_led *find_led(board &b, std::string_view name);
-const char *attribute_name(attribute a);
-// Whether the LED's directory holds the file now.
-bool has_attribute(const sim_led &led, attribute a);
+
+// The class's own files.
+extern const led_attribute brightness_attribute;
+extern const led_attribute max_brightness_attribute;
+extern const led_attribute trigger_attribute;
+
+// The file `name` in the LED's directory now, or null.
+const led_attribute *find_attribute(const sim_led &led, std::string_view name);
+// The files the LED's directory holds now: the class's, then its trigger's.
+std::vector<const led_attribute *> attributes_of(const sim_led &led);
+// Whether the LED's directory still holds the file: a trigger's files go
+// with it.
+bool has_attribute(const sim_led &led, const led_attribute &a);
+// Whether the file is one a trigger declares, made anew with each trigger.
+bool is_trigger_attribute(const led_attribute &a);
 // The file's mode as sysfs gives it (0444, 0644, or 0200 for "shot").
-unsigned attribute_mode(attribute a);
+unsigned attribute_mode(const led_attribute &a);
 
 // Contents of an attribute file as the kernel shows it, or -errno.
-int read_attribute(const board &b, const sim_led &led, attribute a, std::string &text);
+int read_attribute(const board &b, const sim_led &led, const led_attribute &a, std::string &text);
 
 // Takes one write as a whole new value at the board's time, as sysfs does
 // (at most one page of it); returns the number of bytes taken or -errno.
-int write_attribute(board &b, sim_led &led, attribute a, std::string_view bytes);
+// A trigger's starting settings are written here too.
+int write_attribute(board &b, sim_led &led, const led_attribute &a, std::string_view bytes);
 
 // Runs the earliest trigger timer due at or before `until`, moving the
 // board's time to it (a timer that fell behind the board's time runs late,

@@ -2,28 +2,46 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "model/led_triggers.h"
 
+#include "model/kstrto.h"
 #include "model/led_core.h"
+
+#include <cerrno>
+
+// Each in its own ledtrig_NAME.cpp.
+extern const trigger_ops timer_trigger;
+extern const trigger_ops heartbeat_trigger;
+extern const trigger_ops oneshot_trigger;
+extern const trigger_ops default_on_trigger;
+extern const trigger_ops pattern_trigger;
+extern const trigger_ops transient_trigger;
 
 namespace {
 
-struct named_trigger {
-    const char *name;
-    const trigger_ops *ops;
-};
-const named_trigger KERNEL_TRIGGERS[] = {
-    {"timer", &timer_trigger},     {"heartbeat", &heartbeat_trigger},
-    {"oneshot", &oneshot_trigger}, {"default-on", &default_on_trigger},
-    {"pattern", &pattern_trigger}, {"transient", &transient_trigger}};
+// The trigger table: a kernel trigger is offered once it is listed here.
+const trigger_ops *const KERNEL_TRIGGERS[] = {&timer_trigger,   &heartbeat_trigger,
+                                              &oneshot_trigger, &default_on_trigger,
+                                              &pattern_trigger, &transient_trigger};
 
 } // namespace
 
 const trigger_ops &trigger_ops_of(const std::string &name)
 {
-    for (const named_trigger &t : KERNEL_TRIGGERS) {
-        if (name == t.name)
-            return *t.ops;
+    for (const trigger_ops *t : KERNEL_TRIGGERS) {
+        if (name == t->name)
+            return *t;
     }
     return device_trigger;
+}
+
+bool is_kernel_trigger_file(std::string_view name)
+{
+    for (const trigger_ops *t : KERNEL_TRIGGERS) {
+        for (const led_attribute &a : t->attributes) {
+            if (name == a.name)
+                return true;
+        }
+    }
+    return false;
 }
 
 void remove_trigger(sim_led &led)
@@ -35,7 +53,8 @@ void remove_trigger(sim_led &led)
     if (old.deactivate)
         old.deactivate(led);
     led.trigger.clear();
-    led.trigger_data = {};
+    led.trigger_data.reset();
+    led.trigger_timer.reset();
     ++led.trigger_generation;
     set_brightness(led, 0);
 }
@@ -48,10 +67,26 @@ void set_trigger(sim_led &led, const std::string &name, usec now)
     trigger_ops_of(name).activate(led, now);
 }
 
-std::string trigger_list(const board &b, const sim_led &led)
+int show_trigger(const board &b, const sim_led &led, std::string &text)
 {
-    std::string text = led.trigger.empty() ? "[none]" : "none";
+    text = led.trigger.empty() ? "[none]" : "none";
     for (const std::string &name : b.triggers)
         text += name == led.trigger ? " [" + name + "]" : " " + name;
-    return text + "\n";
+    text += "\n";
+    return 0;
+}
+
+int store_trigger(board &b, sim_led &led, std::string_view text)
+{
+    if (sysfs_equal(text, "none")) {
+        remove_trigger(led);
+        return 0;
+    }
+    for (const std::string &name : b.triggers) {
+        if (sysfs_equal(text, name)) {
+            set_trigger(led, name, b.now);
+            return 0;
+        }
+    }
+    return -EINVAL;
 }

@@ -4,25 +4,38 @@
 
 #include "model/led_class.h"
 
+#include <any>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// What a trigger does to the LEDs it holds (struct led_trigger).
+// A trigger (struct led_trigger): its name, the files it adds to the LEDs
+// it holds, and what it does to them. Each kernel trigger is one
+// ledtrig_NAME.cpp, with its data and its files private to it.
 struct trigger_ops {
-    std::vector<attribute> attributes; // the files it adds to the LED
+    const char *name; // null for a device trigger, which takes the board's name
+    std::vector<led_attribute> attributes;
     void (*activate)(sim_led &led, usec now);
     void (*deactivate)(sim_led &led);          // null: none
     void (*run_timer)(sim_led &led, usec now); // its own timer; null: none
-    // Its files: the text shown or -errno; bytes taken or -errno.
-    int (*show)(const sim_led &led, attribute a, std::string &text);
-    int (*store)(sim_led &led, attribute a, std::string_view text, usec now);
 };
 
 // The kernel triggers by their names ("timer", "heartbeat", "oneshot",
-// "default-on", "pattern", "transient"); every other name a board declares is a device
-// trigger, which lights the LED when activity is signalled.
+// "default-on", "pattern", "transient"); every other name a board declares
+// is a device trigger, which lights the LED when activity is signalled.
 const trigger_ops &trigger_ops_of(const std::string &name);
+// Whether some kernel trigger adds a file of this name.
+bool is_kernel_trigger_file(std::string_view name);
+
+// The active trigger's data, of the type its activate made.
+template <typename data> data &trigger_data_of(sim_led &led)
+{
+    return std::any_cast<data &>(led.trigger_data);
+}
+template <typename data> const data &trigger_data_of(const sim_led &led)
+{
+    return std::any_cast<const data &>(led.trigger_data);
+}
 
 // led_trigger_remove: the active trigger goes, with its files and its
 // blink, and the LED turns off.
@@ -31,14 +44,9 @@ void remove_trigger(sim_led &led);
 // when it was the active one.
 void set_trigger(sim_led &led, const std::string &name, usec now);
 
-// The trigger file's text: "none" and the board's triggers, the active one
-// in brackets.
-std::string trigger_list(const board &b, const sim_led &led);
+// The trigger file (led_trigger_read, led_trigger_write): shows "none" and
+// the board's triggers, the active one in brackets; takes one of them.
+int show_trigger(const board &b, const sim_led &led, std::string &text);
+int store_trigger(board &b, sim_led &led, std::string_view text);
 
-extern const trigger_ops timer_trigger;
-extern const trigger_ops heartbeat_trigger;
-extern const trigger_ops oneshot_trigger;
-extern const trigger_ops default_on_trigger;
-extern const trigger_ops pattern_trigger;
-extern const trigger_ops transient_trigger;
 extern const trigger_ops device_trigger;

@@ -22,5 +22,6 @@ void darken(sim_led &led, usec)
 
 } // namespace
 
-const trigger_ops default_on_trigger = {{}, light_fully, nullptr, nullptr, nullptr, nullptr};
-const trigger_ops device_trigger = {{}, darken, nullptr, nullptr, nullptr, nullptr};
+extern const trigger_ops default_on_trigger;
+const trigger_ops default_on_trigger = {"default-on", {}, light_fully, nullptr, nullptr};
+const trigger_ops device_trigger = {nullptr, {}, darken, nullptr, nullptr};

@@ -12,6 +12,12 @@ namespace {
 constexpr unsigned long IDLE_PERIOD_MS = 1260;
 constexpr unsigned long FLASH_MS = 70;
 
+struct heartbeat_data {
+    unsigned phase = 0;
+    usec period = 0;
+    bool invert = false;
+};
+
 usec ticks(unsigned long ms)
 {
     return ticks_after(0, ms);
@@ -19,8 +25,8 @@ usec ticks(unsigned long ms)
 
 void run_timer(sim_led &led, usec now)
 {
-    trigger_state &data = led.trigger_data;
-    data.timer.reset();
+    heartbeat_data &data = trigger_data_of<heartbeat_data>(led);
+    led.trigger_timer.reset();
     if (led.core.blink_brightness_change) {
         led.core.blink_brightness_change = false;
         led.core.blink_brightness = led.core.new_blink_brightness;
@@ -28,14 +34,14 @@ void run_timer(sim_led &led, usec now)
     // Phases 0 and 2 flash; the invert attribute swaps lit and dark.
     usec delay;
     bool lit;
-    switch (data.heartbeat_phase) {
+    switch (data.phase) {
     case 0:
-        data.heartbeat_period = ticks(IDLE_PERIOD_MS);
+        data.period = ticks(IDLE_PERIOD_MS);
         delay = ticks(FLASH_MS);
         lit = true;
         break;
     case 1:
-        delay = data.heartbeat_period / JIFFY / 4 * JIFFY - ticks(FLASH_MS);
+        delay = data.period / JIFFY / 4 * JIFFY - ticks(FLASH_MS);
         lit = false;
         break;
     case 2:
@@ -43,18 +49,18 @@ void run_timer(sim_led &led, usec now)
         lit = true;
         break;
     default:
-        delay = data.heartbeat_period - data.heartbeat_period / JIFFY / 4 * JIFFY - ticks(FLASH_MS);
+        delay = data.period - data.period / JIFFY / 4 * JIFFY - ticks(FLASH_MS);
         lit = false;
         break;
     }
-    data.heartbeat_phase = (data.heartbeat_phase + 1) % 4;
+    data.phase = (data.phase + 1) % 4;
     set_brightness_now(led, lit != data.invert ? led.core.blink_brightness : 0);
-    data.timer = now + delay;
+    led.trigger_timer = now + delay;
 }
 
 void activate(sim_led &led, usec now)
 {
-    led.trigger_data = {};
+    led.trigger_data = heartbeat_data{};
     if (!led.core.blink_brightness)
         led.core.blink_brightness = led.max_brightness;
     run_timer(led, now);
@@ -63,26 +69,27 @@ void activate(sim_led &led, usec now)
 
 void deactivate(sim_led &led)
 {
-    led.trigger_data.timer.reset();
+    led.trigger_timer.reset();
     led.core.blink_sw = false;
 }
 
-int show(const sim_led &led, attribute, std::string &text)
+int show_invert(const board &, const sim_led &led, std::string &text)
 {
-    text = led.trigger_data.invert ? "1\n" : "0\n";
+    text = trigger_data_of<heartbeat_data>(led).invert ? "1\n" : "0\n";
     return 0;
 }
 
-int store(sim_led &led, attribute, std::string_view text, usec)
+int store_invert(board &, sim_led &led, std::string_view text)
 {
     unsigned long value;
     const int error = kernel_strtoul(text, 0, value);
     if (!error)
-        led.trigger_data.invert = value != 0;
+        trigger_data_of<heartbeat_data>(led).invert = value != 0;
     return error;
 }
 
 } // namespace
 
-const trigger_ops heartbeat_trigger = {{attribute::invert}, activate, deactivate,
-                                       run_timer,           show,     store};
+extern const trigger_ops heartbeat_trigger;
+const trigger_ops heartbeat_trigger = {
+    "heartbeat", {{"invert", show_invert, store_invert}}, activate, deactivate, run_timer};

@@ -8,9 +8,13 @@
 
 namespace {
 
+struct oneshot_data {
+    bool invert = false;
+};
+
 void activate(sim_led &led, usec)
 {
-    led.trigger_data = {};
+    led.trigger_data = oneshot_data{};
 }
 
 void deactivate(sim_led &led)
@@ -18,46 +22,75 @@ void deactivate(sim_led &led)
     set_brightness(led, 0);
 }
 
-int show(const sim_led &led, attribute a, std::string &text)
+int show_delay(unsigned long delay, std::string &text)
 {
-    if (a == attribute::invert)
-        text = led.trigger_data.invert ? "1\n" : "0\n";
-    else
-        text = std::to_string(a == attribute::delay_on ? led.core.blink_delay_on
-                                                       : led.core.blink_delay_off) +
-               "\n";
+    text = std::to_string(delay) + "\n";
     return 0;
 }
 
-int store(sim_led &led, attribute a, std::string_view text, usec now)
+int show_delay_on(const board &, const sim_led &led, std::string &text)
 {
-    if (a == attribute::shot) { // what is written does not matter
-        blink_set_oneshot(led, led.core.blink_delay_on, led.core.blink_delay_off,
-                          led.trigger_data.invert, now);
-        return 0;
-    }
+    return show_delay(led.core.blink_delay_on, text);
+}
+
+int show_delay_off(const board &, const sim_led &led, std::string &text)
+{
+    return show_delay(led.core.blink_delay_off, text);
+}
+
+int store_delay(std::string_view text, unsigned long &delay)
+{
+    unsigned long value;
+    const int error = kernel_strtoul(text, 0, value);
+    if (!error)
+        delay = value;
+    return error;
+}
+
+int store_delay_on(board &, sim_led &led, std::string_view text)
+{
+    return store_delay(text, led.core.blink_delay_on);
+}
+
+int store_delay_off(board &, sim_led &led, std::string_view text)
+{
+    return store_delay(text, led.core.blink_delay_off);
+}
+
+int show_invert(const board &, const sim_led &led, std::string &text)
+{
+    text = trigger_data_of<oneshot_data>(led).invert ? "1\n" : "0\n";
+    return 0;
+}
+
+int store_invert(board &, sim_led &led, std::string_view text)
+{
     unsigned long value;
     const int error = kernel_strtoul(text, 0, value);
     if (error)
         return error;
-    if (a == attribute::invert) {
-        led.trigger_data.invert = value != 0;
-        // LED_FULL, clamped to the maximum.
-        set_brightness_now(led, led.trigger_data.invert ? 255 : 0);
-    } else if (a == attribute::delay_on) {
-        led.core.blink_delay_on = value;
-    } else {
-        led.core.blink_delay_off = value;
-    }
+    const bool invert = trigger_data_of<oneshot_data>(led).invert = value != 0;
+    // LED_FULL, clamped to the maximum.
+    set_brightness_now(led, invert ? 255 : 0);
+    return 0;
+}
+
+// What is written does not matter.
+int store_shot(board &b, sim_led &led, std::string_view)
+{
+    blink_set_oneshot(led, led.core.blink_delay_on, led.core.blink_delay_off,
+                      trigger_data_of<oneshot_data>(led).invert, b.now);
     return 0;
 }
 
 } // namespace
 
-const trigger_ops oneshot_trigger = {
-    {attribute::delay_on, attribute::delay_off, attribute::invert, attribute::shot},
-    activate,
-    deactivate,
-    nullptr,
-    show,
-    store};
+extern const trigger_ops oneshot_trigger;
+const trigger_ops oneshot_trigger = {"oneshot",
+                                     {{"delay_on", show_delay_on, store_delay_on},
+                                      {"delay_off", show_delay_off, store_delay_off},
+                                      {"invert", show_invert, store_invert},
+                                      {"shot", nullptr, store_shot}},
+                                     activate,
+                                     deactivate,
+                                     nullptr};

@@ -9,30 +9,47 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
 constexpr size_t MAX_STEPS = 1024;
 constexpr unsigned long RAMP_INTERVAL_MS = 50;
 
-void next_step(trigger_state &d)
+struct pattern_step {
+    unsigned long brightness;
+    unsigned long duration_ms;
+};
+
+// struct pattern_trig_data.
+struct pattern_data {
+    std::vector<pattern_step> steps;
+    size_t current = 0;
+    size_t next = 0;
+    long repeat = 0;
+    long last_repeat = -1;
+    bool indefinite = true;
+    unsigned long elapsed_ms = 0;
+};
+
+void next_step(pattern_data &d)
 {
-    d.pattern_current = d.pattern_next;
-    if (!d.pattern_indefinite && d.pattern_current == 0)
-        --d.pattern_repeat;
-    d.pattern_next = d.pattern_next + 1 == d.pattern.size() ? 0 : d.pattern_next + 1;
-    d.pattern_elapsed_ms = 0;
+    d.current = d.next;
+    if (!d.indefinite && d.current == 0)
+        --d.repeat;
+    d.next = d.next + 1 == d.steps.size() ? 0 : d.next + 1;
+    d.elapsed_ms = 0;
 }
 
-unsigned long ramp_brightness(const trigger_state &d)
+unsigned long ramp_brightness(const pattern_data &d)
 {
-    const pattern_step &current = d.pattern[d.pattern_current];
-    const pattern_step &next = d.pattern[d.pattern_next];
-    if (d.pattern_elapsed_ms == 0 || current.duration_ms < RAMP_INTERVAL_MS)
+    const pattern_step &current = d.steps[d.current];
+    const pattern_step &next = d.steps[d.next];
+    if (d.elapsed_ms == 0 || current.duration_ms < RAMP_INTERVAL_MS)
         return current.brightness;
     const long span =
         std::labs(static_cast<long>(next.brightness) - static_cast<long>(current.brightness));
-    const auto step = static_cast<unsigned long>(static_cast<long>(d.pattern_elapsed_ms) * span /
+    const auto step = static_cast<unsigned long>(static_cast<long>(d.elapsed_ms) * span /
                                                  static_cast<long>(current.duration_ms));
     return next.brightness > current.brightness ? current.brightness + step
                                                 : current.brightness - step;
@@ -40,41 +57,42 @@ unsigned long ramp_brightness(const trigger_state &d)
 
 void run_timer(sim_led &led, usec now)
 {
-    trigger_state &d = led.trigger_data;
-    d.timer.reset();
+    pattern_data &d = trigger_data_of<pattern_data>(led);
+    led.trigger_timer.reset();
     for (;;) {
-        if (!d.pattern_indefinite && !d.pattern_repeat)
+        if (!d.indefinite && !d.repeat)
             return;
-        const pattern_step &current = d.pattern[d.pattern_current];
-        if (current.brightness == d.pattern[d.pattern_next].brightness) {
+        const pattern_step &current = d.steps[d.current];
+        if (current.brightness == d.steps[d.next].brightness) {
             set_brightness(led, current.brightness);
-            d.timer = ticks_after(now, current.duration_ms);
-            if (!d.pattern[d.pattern_next].duration_ms)
+            led.trigger_timer = ticks_after(now, current.duration_ms);
+            if (!d.steps[d.next].duration_ms)
                 next_step(d); // a step of no duration is skipped
             next_step(d);
             return;
         }
-        if (d.pattern_elapsed_ms > current.duration_ms) {
+        if (d.elapsed_ms > current.duration_ms) {
             next_step(d);
             continue;
         }
         set_brightness(led, ramp_brightness(d));
-        d.timer = ticks_after(now, RAMP_INTERVAL_MS);
-        d.pattern_elapsed_ms += RAMP_INTERVAL_MS;
+        led.trigger_timer = ticks_after(now, RAMP_INTERVAL_MS);
+        d.elapsed_ms += RAMP_INTERVAL_MS;
         return;
     }
 }
 
-int start(trigger_state &d, usec now)
+int start(sim_led &led, usec now)
 {
-    if (d.pattern.empty())
+    pattern_data &d = trigger_data_of<pattern_data>(led);
+    if (d.steps.empty())
         return 0;
-    if (d.pattern.size() < 2)
+    if (d.steps.size() < 2)
         return -EINVAL;
-    d.pattern_elapsed_ms = 0;
-    d.pattern_current = 0;
-    d.pattern_next = 1;
-    d.timer = now + JIFFY;
+    d.elapsed_ms = 0;
+    d.current = 0;
+    d.next = 1;
+    led.trigger_timer = now + JIFFY;
     return 0;
 }
 
@@ -100,30 +118,30 @@ bool scan_number(std::string_view text, size_t &at, unsigned long &value)
 // "B MS B MS ...", each brightness within the maximum, at least two pairs.
 // Read up to the last byte written, as the kernel reads: a NUL before it
 // ends the text there and fails the next pair.
-int store_pattern(sim_led &led, std::string_view text, usec now)
+int store_pattern(board &b, sim_led &led, std::string_view text)
 {
-    trigger_state &d = led.trigger_data;
-    d.timer.reset();
-    d.pattern.clear();
+    pattern_data &d = trigger_data_of<pattern_data>(led);
+    led.trigger_timer.reset();
+    d.steps.clear();
     size_t at = 0;
-    while (at + 1 < text.size() && d.pattern.size() < MAX_STEPS) {
+    while (at + 1 < text.size() && d.steps.size() < MAX_STEPS) {
         pattern_step step;
         if (!scan_number(text, at, step.brightness) || !scan_number(text, at, step.duration_ms) ||
             step.brightness > led.max_brightness) {
-            d.pattern.clear();
+            d.steps.clear();
             return -EINVAL;
         }
         while (at < text.size() && is_space(text[at]))
             ++at;
-        d.pattern.push_back(step);
+        d.steps.push_back(step);
     }
-    const int error = start(d, now);
+    const int error = start(led, b.now);
     if (error)
-        d.pattern.clear();
+        d.steps.clear();
     return error;
 }
 
-int store_repeat(sim_led &led, std::string_view text, usec now)
+int store_repeat(board &b, sim_led &led, std::string_view text)
 {
     long repeat;
     const int error = kernel_strtos32(text, repeat);
@@ -131,45 +149,46 @@ int store_repeat(sim_led &led, std::string_view text, usec now)
         return error;
     if (repeat < -1 || repeat == 0)
         return -EINVAL;
-    trigger_state &d = led.trigger_data;
-    d.timer.reset();
-    d.pattern_last_repeat = d.pattern_repeat = repeat;
-    d.pattern_indefinite = repeat == -1;
-    return start(d, now);
+    pattern_data &d = trigger_data_of<pattern_data>(led);
+    led.trigger_timer.reset();
+    d.last_repeat = d.repeat = repeat;
+    d.indefinite = repeat == -1;
+    return start(led, b.now);
 }
 
 void activate(sim_led &led, usec)
 {
-    led.trigger_data = {};
+    led.trigger_data = pattern_data{};
 }
 
 void deactivate(sim_led &led)
 {
-    led.trigger_data.timer.reset();
+    led.trigger_timer.reset();
     set_brightness(led, 0);
 }
 
-int show(const sim_led &led, attribute a, std::string &text)
+int show_pattern(const board &, const sim_led &led, std::string &text)
 {
-    const trigger_state &d = led.trigger_data;
-    if (a == attribute::repeat) {
-        text = std::to_string(d.pattern_last_repeat) + "\n";
-        return 0;
-    }
     text.clear();
-    for (const pattern_step &step : d.pattern)
+    for (const pattern_step &step : trigger_data_of<pattern_data>(led).steps)
         text += std::to_string(step.brightness) + " " + std::to_string(step.duration_ms) + " ";
     if (!text.empty())
         text.back() = '\n';
     return 0;
 }
 
-int store(sim_led &led, attribute a, std::string_view text, usec now)
+int show_repeat(const board &, const sim_led &led, std::string &text)
 {
-    return a == attribute::repeat ? store_repeat(led, text, now) : store_pattern(led, text, now);
+    text = std::to_string(trigger_data_of<pattern_data>(led).last_repeat) + "\n";
+    return 0;
 }
 
 } // namespace
 
+extern const trigger_ops pattern_trigger;
 const trigger_ops pattern_trigger = {
-    {attribute::pattern, attribute::repeat}, activate, deactivate, run_timer, show, store};
+    "pattern",
+    {{"pattern", show_pattern, store_pattern}, {"repeat", show_repeat, store_repeat}},
+    activate,
+    deactivate,
+    run_timer};

@@ -18,32 +18,51 @@ void deactivate(sim_led &led)
     set_brightness(led, 0);
 }
 
-int show(const sim_led &led, attribute a, std::string &text)
+int show_delay(unsigned long delay, std::string &text)
 {
-    text = std::to_string(a == attribute::delay_on ? led.core.blink_delay_on
-                                                   : led.core.blink_delay_off) +
-           "\n";
+    text = std::to_string(delay) + "\n";
     return 0;
 }
 
+int show_delay_on(const board &, const sim_led &led, std::string &text)
+{
+    return show_delay(led.core.blink_delay_on, text);
+}
+
+int show_delay_off(const board &, const sim_led &led, std::string &text)
+{
+    return show_delay(led.core.blink_delay_off, text);
+}
+
 // A new delay restarts the blink.
-int store(sim_led &led, attribute a, std::string_view text, usec now)
+int store_delay_on(board &b, sim_led &led, std::string_view text)
 {
     unsigned long delay;
     const int error = kernel_strtoul(text, 10, delay);
     if (error)
         return error;
-    if (a == attribute::delay_on) {
-        blink_set(led, delay, led.core.blink_delay_off, now);
-        led.core.blink_delay_on = delay;
-    } else {
-        blink_set(led, led.core.blink_delay_on, delay, now);
-        led.core.blink_delay_off = delay;
-    }
+    blink_set(led, delay, led.core.blink_delay_off, b.now);
+    led.core.blink_delay_on = delay;
+    return 0;
+}
+
+int store_delay_off(board &b, sim_led &led, std::string_view text)
+{
+    unsigned long delay;
+    const int error = kernel_strtoul(text, 10, delay);
+    if (error)
+        return error;
+    blink_set(led, led.core.blink_delay_on, delay, b.now);
+    led.core.blink_delay_off = delay;
     return 0;
 }
 
 } // namespace
 
+extern const trigger_ops timer_trigger;
 const trigger_ops timer_trigger = {
-    {attribute::delay_on, attribute::delay_off}, activate, deactivate, nullptr, show, store};
+    "timer",
+    {{"delay_on", show_delay_on, store_delay_on}, {"delay_off", show_delay_off, store_delay_off}},
+    activate,
+    deactivate,
+    nullptr};

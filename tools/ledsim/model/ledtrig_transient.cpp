@@ -12,78 +12,101 @@ namespace {
 
 constexpr unsigned long LED_FULL = 255;
 
+// struct transient_trig_data.
+struct transient_data {
+    bool active = false;
+    unsigned long state = 0; // what it shows while active: 0 or LED_FULL
+    unsigned long restore = 0;
+    unsigned long duration_ms = 0;
+};
+
 void activate(sim_led &led, usec)
 {
-    led.trigger_data = {};
+    led.trigger_data = transient_data{};
 }
 
 void deactivate(sim_led &led)
 {
-    led.trigger_data.timer.reset();
-    set_brightness_now(led, led.trigger_data.transient_restore);
+    led.trigger_timer.reset();
+    set_brightness_now(led, trigger_data_of<transient_data>(led).restore);
 }
 
 void run_timer(sim_led &led, usec)
 {
-    trigger_state &d = led.trigger_data;
-    d.timer.reset();
-    d.transient_active = false;
-    set_brightness_now(led, d.transient_restore);
+    transient_data &d = trigger_data_of<transient_data>(led);
+    led.trigger_timer.reset();
+    d.active = false;
+    set_brightness_now(led, d.restore);
 }
 
-int show(const sim_led &led, attribute a, std::string &text)
+int show_activate(const board &, const sim_led &led, std::string &text)
 {
-    const trigger_state &d = led.trigger_data;
-    if (a == attribute::activate)
-        text = d.transient_active ? "1\n" : "0\n";
-    else if (a == attribute::duration)
-        text = std::to_string(d.transient_duration_ms) + "\n";
-    else
-        text = d.transient_state == LED_FULL ? "1\n" : "0\n";
+    text = trigger_data_of<transient_data>(led).active ? "1\n" : "0\n";
     return 0;
 }
 
-int store_activate(trigger_state &d, sim_led &led, unsigned long value, usec now)
-{
-    if (value > 1)
-        return -EINVAL;
-    if (!value && d.transient_active) { // cancels the running timer
-        d.timer.reset();
-        d.transient_active = false;
-        set_brightness_now(led, d.transient_restore);
-    } else if (value && !d.transient_active && d.transient_duration_ms) {
-        d.transient_active = true;
-        set_brightness_now(led, d.transient_state);
-        d.transient_restore = d.transient_state == LED_FULL ? 0 : LED_FULL;
-        d.timer = ticks_after(now, d.transient_duration_ms);
-    }
-    return 0;
-}
-
-int store(sim_led &led, attribute a, std::string_view text, usec now)
+int store_activate(board &b, sim_led &led, std::string_view text)
 {
     unsigned long value;
     const int error = kernel_strtoul(text, 10, value);
     if (error)
         return error;
-    trigger_state &d = led.trigger_data;
-    if (a == attribute::activate)
-        return store_activate(d, led, value, now);
-    if (a == attribute::duration) {
-        d.transient_duration_ms = value;
-        return 0;
-    }
     if (value > 1)
         return -EINVAL;
-    d.transient_state = value ? LED_FULL : 0;
+    transient_data &d = trigger_data_of<transient_data>(led);
+    if (!value && d.active) { // cancels the running timer
+        led.trigger_timer.reset();
+        d.active = false;
+        set_brightness_now(led, d.restore);
+    } else if (value && !d.active && d.duration_ms) {
+        d.active = true;
+        set_brightness_now(led, d.state);
+        d.restore = d.state == LED_FULL ? 0 : LED_FULL;
+        led.trigger_timer = ticks_after(b.now, d.duration_ms);
+    }
+    return 0;
+}
+
+int show_duration(const board &, const sim_led &led, std::string &text)
+{
+    text = std::to_string(trigger_data_of<transient_data>(led).duration_ms) + "\n";
+    return 0;
+}
+
+int store_duration(board &, sim_led &led, std::string_view text)
+{
+    unsigned long value;
+    const int error = kernel_strtoul(text, 10, value);
+    if (!error)
+        trigger_data_of<transient_data>(led).duration_ms = value;
+    return error;
+}
+
+int show_state(const board &, const sim_led &led, std::string &text)
+{
+    text = trigger_data_of<transient_data>(led).state == LED_FULL ? "1\n" : "0\n";
+    return 0;
+}
+
+int store_state(board &, sim_led &led, std::string_view text)
+{
+    unsigned long value;
+    const int error = kernel_strtoul(text, 10, value);
+    if (error)
+        return error;
+    if (value > 1)
+        return -EINVAL;
+    trigger_data_of<transient_data>(led).state = value ? LED_FULL : 0;
     return 0;
 }
 
 } // namespace
 
-const trigger_ops transient_trigger = {{attribute::activate, attribute::duration, attribute::state},
+extern const trigger_ops transient_trigger;
+const trigger_ops transient_trigger = {"transient",
+                                       {{"activate", show_activate, store_activate},
+                                        {"duration", show_duration, store_duration},
+                                        {"state", show_state, store_state}},
                                        activate,
                                        deactivate,
-                                       run_timer,
-                                       show,
-                                       store};
+                                       run_timer};

@@ -31,15 +31,9 @@ served_board &served(fuse_req_t req)
     return *static_cast<served_board *>(fuse_req_userdata(req));
 }
 
-// Whether the file is one a trigger adds, made anew with each trigger.
-bool is_trigger_file(attribute a)
-{
-    return a != attribute::brightness && a != attribute::max_brightness && a != attribute::trigger;
-}
-
 bool still_there(const sim_led &led, const open_file &f)
 {
-    const bool trigger_file = f.core_file.empty() && is_trigger_file(f.file);
+    const bool trigger_file = f.core_file.empty() && is_trigger_attribute(*f.file);
     return led.generation == f.generation &&
            (!trigger_file || led.trigger_generation == f.trigger_generation);
 }
@@ -47,7 +41,7 @@ bool still_there(const sim_led &led, const open_file &f)
 // Whether the node is a file its LED's trigger added.
 bool is_trigger_node(const node &n)
 {
-    return n.kind == sysfs_kind::attribute_file && is_trigger_file(n.file);
+    return n.kind == sysfs_kind::attribute_file && is_trigger_attribute(*n.file);
 }
 
 node_identity identity_of(const node &n)
@@ -93,7 +87,7 @@ void describe(const served_board &s, const node &n, struct stat &st)
     } else {
         st.st_mode =
             S_IFREG | (n.kind == sysfs_kind::device_core_file ? device_core_file_mode(n.core_file)
-                                                              : attribute_mode(n.file));
+                                                              : attribute_mode(*n.file));
         st.st_nlink = 1;
         st.st_size = SYSFS_FILE_SIZE;
     }
@@ -297,12 +291,12 @@ void board_open(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info *fi)
     // sysfs refuses, at open and even to root, writing a file without a
     // store method and reading one without a show method.
     const bool core = n.kind == sysfs_kind::device_core_file;
-    const unsigned mode = core ? device_core_file_mode(n.core_file) : attribute_mode(n.file);
+    const unsigned mode = core ? device_core_file_mode(n.core_file) : attribute_mode(*n.file);
     const int access = fi->flags & O_ACCMODE;
     int error = 0;
     if ((access != O_RDONLY && !(mode & 0222)) || (access != O_WRONLY && !(mode & 0444)))
         error = EACCES;
-    else if (!core && n.file == attribute::brightness && n.led->faults.open_brightness_errno)
+    else if (!core && n.file == &brightness_attribute && n.led->faults.open_brightness_errno)
         error = n.led->faults.open_brightness_errno;
     if (error) {
         fuse_reply_err(req, error);
@@ -345,9 +339,9 @@ void board_read(fuse_req_t req, fuse_ino_t, size_t size, off_t offset, struct fu
     // A read that does not go on where the last one ended makes the text
     // anew, as a seq_file does; `trigger` is a binary attribute, whose
     // every read makes it anew.
-    if (offset == 0 || offset != f.read_end || f.file == attribute::trigger) {
+    if (offset == 0 || offset != f.read_end || f.file == &trigger_attribute) {
         f.read_yet = true;
-        const int error = f.core_file.empty() ? read_attribute(s.state, led, f.file, f.shown)
+        const int error = f.core_file.empty() ? read_attribute(s.state, led, *f.file, f.shown)
                                               : show_device_core_file(device_core_of(s, f.led),
                                                                       f.core_file, f.shown);
         if (error) {
@@ -381,8 +375,8 @@ void board_write(fuse_req_t req, fuse_ino_t, const char *bytes, size_t size, off
                      ? store_device_core_file(device_core_of(s, f.led), f.core_file, written)
                      : -ENODEV;
     } else {
-        result = still_there(led, f) ? write_attribute(s.state, led, f.file, written) : -ENODEV;
-        s.writes.write(s.state.now, led.name, attribute_name(f.file), written, result);
+        result = still_there(led, f) ? write_attribute(s.state, led, *f.file, written) : -ENODEV;
+        s.writes.write(s.state.now, led.name, f.file->name, written, result);
         timers_may_have_moved(s);
     }
     if (result < 0)

@@ -23,7 +23,7 @@
 // made the file.
 struct open_file {
     size_t led;
-    attribute file;
+    const led_attribute *file = nullptr; // null for a device core file
     unsigned generation;
     unsigned trigger_generation;
     // What the read at offset 0 showed: later reads go on in it, as they do

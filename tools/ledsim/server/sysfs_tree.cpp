@@ -31,8 +31,6 @@ const core_entry CORE_ENTRIES[] = {{"device", sysfs_kind::device_link},
                                    {"power", sysfs_kind::power_directory},
                                    {"uevent", sysfs_kind::device_core_file}};
 
-constexpr size_t ATTRIBUTE_COUNT = static_cast<size_t>(attribute::MAX);
-
 sim_led *plugged_led(board &b, const std::string &name)
 {
     sim_led *led = find_led(b, name);
@@ -61,15 +59,11 @@ int resolve_in_device(board &b, const std::string &rest, sysfs_node &n)
             return 0;
         }
     }
-    for (size_t i = 0; i < ATTRIBUTE_COUNT; ++i) {
-        const auto a = static_cast<attribute>(i);
-        if (entry == attribute_name(a) && has_attribute(*n.led, a)) {
-            n.kind = sysfs_kind::attribute_file;
-            n.file = a;
-            return 0;
-        }
-    }
-    return -ENOENT;
+    n.file = find_attribute(*n.led, entry);
+    if (!n.file)
+        return -ENOENT;
+    n.kind = sysfs_kind::attribute_file;
+    return 0;
 }
 
 } // namespace
@@ -133,10 +127,8 @@ std::vector<std::pair<std::string, sysfs_node>> sysfs_entries(board &b, const sy
     case sysfs_kind::led_directory:
         for (const core_entry &e : CORE_ENTRIES)
             names.emplace_back(e.name);
-        for (size_t i = 0; i < ATTRIBUTE_COUNT; ++i) {
-            if (has_attribute(*dir.led, static_cast<attribute>(i)))
-                names.emplace_back(attribute_name(static_cast<attribute>(i)));
-        }
+        for (const led_attribute *a : attributes_of(*dir.led))
+            names.emplace_back(a->name);
         break;
     case sysfs_kind::power_directory:
         names.assign(power_file_names().begin(), power_file_names().end());

@@ -30,8 +30,8 @@ struct sysfs_node {
     sysfs_kind kind = sysfs_kind::directory;
     std::string path; // below /sys, as resolved
     sim_led *led = nullptr;
-    attribute file = attribute::brightness; // of an attribute_file
-    std::string core_file;                  // of a device_core_file: "uevent", "power/NAME"
+    const led_attribute *file = nullptr; // of an attribute_file
+    std::string core_file;               // of a device_core_file: "uevent", "power/NAME"
 };
 
 bool is_directory(sysfs_kind kind);
