@@ -89,10 +89,20 @@ TEST(run_on_board, fails_when_the_trace_cannot_be_written)
     const std::string unavailable = board_unavailable();
     if (!unavailable.empty())
         GTEST_SKIP() << unavailable;
-    const program_run run = ledsim({"run", "--trace", "/dev/full", DEMO_BOARD, "--", "sh", "-c",
-                                    "echo 1 > /sys/class/leds/power:red/brightness"});
+    // A file that cannot grow past 1 KiB, as on a full disk: the trace is
+    // only ever a regular file.
+    char *directory = g_dir_make_tmp("ledsim-test-XXXXXX", nullptr);
+    ASSERT_NE(directory, nullptr);
+    const std::string trace = std::string(directory) + "/out.trace";
+    const program_run run = run_program(
+        {"sh", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$@\"", "sh", LEDSIM_PATH, "run", "--trace",
+         trace, DEMO_BOARD, "--", "sh", "-c",
+         "for i in $(seq 40); do echo $i > /sys/class/leds/power:red/brightness; done"});
     EXPECT_EQ(run.status, 125);
-    EXPECT_EQ(run.error, "ledsim: cannot write the trace /dev/full: No space left on device\n");
+    EXPECT_EQ(run.error, "ledsim: cannot write the trace " + trace + ": File too large\n");
+    g_remove(trace.c_str());
+    g_rmdir(directory);
+    g_free(directory);
 }
 
 class malformed_board : public testing::Test {

@@ -4,17 +4,16 @@
 // board's changes, and the view. Each part knows nothing of the others.
 #include "run.h"
 
+#include "common/output_file.h"
 #include "server/board_server.h"
 #include "timeline/recording.h"
 #include "timeline/trace_writer.h"
 #include "view/live_view.h"
 
 #include <cstdio>
-#include <cstring>
 #include <glib.h>
 #include <memory>
 #include <mutex>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -27,38 +26,19 @@ int fail(const std::string &problem)
     return SETUP_FAILED;
 }
 
-// Whether `a` and `b` would be written as one file: the same regular file,
-// or, not there yet, the same name made absolute. Devices, pipes and
-// standard error take both as they come.
-bool one_file(const std::string &a, const std::string &b)
+// Checked before anything is published: a trace and a recording in one
+// file make neither, and either over the board destroys its description.
+bool outputs_are_apart(const trace &writes, const recorder *recording, const run_options &options,
+                       std::string &problem)
 {
-    struct stat file_a, file_b;
-    const bool a_exists = stat(a.c_str(), &file_a) == 0, b_exists = stat(b.c_str(), &file_b) == 0;
-    if (a_exists && b_exists)
-        return S_ISREG(file_a.st_mode) && file_a.st_dev == file_b.st_dev &&
-               file_a.st_ino == file_b.st_ino;
-    if (a_exists || b_exists)
-        return false;
-    char *absolute_a = g_canonicalize_filename(a.c_str(), nullptr);
-    char *absolute_b = g_canonicalize_filename(b.c_str(), nullptr);
-    const bool same = strcmp(absolute_a, absolute_b) == 0;
-    g_free(absolute_a);
-    g_free(absolute_b);
-    return same;
-}
-
-// Checked before anything is written: a trace and a recording in one file
-// make neither, and either over the board destroys its description.
-bool outputs_are_apart(const run_options &options, std::string &problem)
-{
-    const bool trace_is_a_file = !options.trace_path.empty() && options.trace_path != "-";
-    const bool recording = !options.record_path.empty();
-    if (trace_is_a_file && recording && one_file(options.trace_path, options.record_path))
+    const output_file *trace_file = writes.file();
+    const output_file *recording_file = recording ? &recording->file() : nullptr;
+    if (trace_file && recording_file && trace_file->same_target(*recording_file))
         problem =
             "--trace and --record name one file, " + options.record_path + ": each needs its own";
-    else if (trace_is_a_file && one_file(options.trace_path, options.board_path))
+    else if (trace_file && trace_file->replaces(options.board_path))
         problem = "--trace " + options.trace_path + " is the board's own description";
-    else if (recording && one_file(options.record_path, options.board_path))
+    else if (recording_file && recording_file->replaces(options.board_path))
         problem = "--record " + options.record_path + " is the board's own description";
     return problem.empty();
 }
@@ -101,13 +81,14 @@ int run_on_board(const run_options &options)
     board_server server(options.virtual_clock, writes);
     std::unique_ptr<recorder> recording;
     std::string problem;
-    if (!outputs_are_apart(options, problem) || !server.load(options.board_path, problem) ||
-        !writes.open(options.trace_path, problem))
+    if (!server.load(options.board_path, problem) || !writes.open(options.trace_path, problem))
         return fail(problem);
     if (!options.record_path.empty() &&
         !(recording = open_recording(server.model(), options, problem)))
         return fail(problem);
-    if (!server.mount(problem))
+    // The files are put in their places once the board is up.
+    if (!outputs_are_apart(writes, recording.get(), options, problem) || !server.mount(problem) ||
+        !writes.publish(problem) || (recording && !recording->publish(problem)))
         return fail(problem);
     follow_changes(server, writes, recording.get());
 

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "device/device_verbs.h"
 
+#include "common/output_file.h"
 #include "device/capture.h"
 #include "device/sample.h"
 
@@ -58,11 +59,8 @@ int capture_verb(int argc, char **argv)
         fputs(description.c_str(), stdout);
         return fflush(stdout) == 0 ? 0 : 1;
     }
-    GError *error = nullptr;
-    if (!g_file_set_contents(board_path, description.c_str(),
-                             static_cast<gssize>(description.size()), &error)) {
-        fprintf(stderr, "ledsim: %s\n", error->message);
-        g_error_free(error);
+    if (!write_output_file(board_path, description, problem)) {
+        fprintf(stderr, "ledsim: %s\n", problem.c_str());
         return 1;
     }
     return 0;

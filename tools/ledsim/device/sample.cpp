@@ -22,11 +22,12 @@ namespace {
 constexpr int SETUP_FAILED = 125;
 constexpr int COMMAND_NOT_RUN = 127;
 
+// The signal that asked to stop, 0 for none.
 volatile sig_atomic_t stop_requested = 0;
 
-void on_stop_signal(int)
+void on_stop_signal(int signal_number)
 {
-    stop_requested = 1;
+    stop_requested = signal_number;
 }
 
 int fail(const std::string &problem)
@@ -225,6 +226,10 @@ int sample_device(const sample_options &options)
     sampler s(leds, out);
     if (!out.open(options.record_path, problem))
         return fail(problem);
+    if (!options.board_path.empty() && out.file().replaces(options.board_path))
+        return fail("--record " + options.record_path + " is the board's own description");
+    if (!out.publish(problem))
+        return fail(problem);
     catch_stop_signals();
 
     const long long period_us = 1000000 / options.rate_hz;
@@ -245,10 +250,12 @@ int sample_device(const sample_options &options)
     }
     s.sample_all(0);
     for (long long next_us = period_us; child || !options.command;) {
-        if (stop_requested) {
+        if (const int signal_number = stop_requested) {
             if (!child)
                 break;
-            kill(child, SIGTERM); // the command ends the sampling when it has ended
+            // Passed on as itself, as "ledsim run" does; the command ends
+            // the sampling when it has ended.
+            kill(child, signal_number);
             stop_requested = 0;
         }
         int wait_status = 0;

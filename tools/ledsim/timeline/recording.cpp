@@ -168,26 +168,27 @@ recorder::recorder(std::string board_name, const std::vector<std::string> &leds,
         levels_[i].max = maxima[i];
 }
 
-recorder::~recorder()
-{
-    if (out_)
-        fclose(out_);
-}
-
 void recorder::put_line(const std::string &text)
 {
-    if (out_ && fprintf(out_, "%s\n", text.c_str()) < 0)
-        failed_ = true;
+    if (out_)
+        fprintf(out_, "%s\n", text.c_str());
+}
+
+const output_file &recorder::file() const
+{
+    return file_;
+}
+
+bool recorder::publish(std::string &problem)
+{
+    return file_.publish(problem);
 }
 
 bool recorder::open(const std::string &path, std::string &problem)
 {
-    out_ = fopen(path.c_str(), "we");
-    if (!out_) {
-        problem = "cannot write the recording " + path + ": " + strerror(errno);
+    if (!file_.open(path, problem))
         return false;
-    }
-    path_ = path;
+    out_ = file_.stream();
     put_line(std::string(MAGIC) + " " + std::to_string(RECORDING_VERSION));
     put_line("board " + board_name_);
     for (const lamp &l : lamps_) {
@@ -271,10 +272,5 @@ bool recorder::finish(long long at_us, std::string &problem)
 {
     flush_older_than(LLONG_MAX);
     put_line("end " + std::to_string(at_us / 1000));
-    if (out_ && fclose(out_) != 0)
-        failed_ = true;
-    out_ = nullptr;
-    if (failed_)
-        problem = "cannot write the recording " + path_ + ": " + strerror(errno);
-    return !failed_;
+    return !out_ || file_.flush(problem);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/lamp.h"
+#include "common/output_file.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -62,9 +63,12 @@ public:
     // `leds`: the board's kernel LEDs ("power:red"), each with its maximum.
     recorder(std::string board_name, const std::vector<std::string> &leds,
              const std::vector<unsigned long> &maxima);
-    ~recorder();
 
+    // The recording is in its place once published: until then, the file
+    // there is kept.
     bool open(const std::string &path, std::string &problem);
+    const output_file &file() const;
+    bool publish(std::string &problem);
     // What kernel LED `led` (an index into `leds`) shows from `at_us` on;
     // `trigger` empty for none.
     void shows(long long at_us, size_t led, unsigned long brightness, const std::string &trigger,
@@ -91,7 +95,6 @@ private:
     std::vector<level> levels_;
     std::vector<std::string> triggers_;
     std::vector<pending_change> pending_;
+    output_file file_;
     FILE *out_ = nullptr;
-    std::string path_;
-    bool failed_ = false;
 };

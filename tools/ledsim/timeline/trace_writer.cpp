@@ -17,21 +17,21 @@ bool trace::open(const std::string &path, std::string &problem)
         end_line();
         return true;
     }
-    out_ = fopen(path.c_str(), "we");
-    if (!out_) {
-        problem = "cannot write the trace " + path + ": " + strerror(errno);
+    if (!file_.open(path, problem))
         return false;
-    }
-    owned_ = true;
+    out_ = file_.stream();
     fprintf(out_, "%s\n", TRACE_HEADER);
-    end_line();
     return true;
 }
 
-trace::~trace()
+const output_file *trace::file() const
 {
-    if (owned_)
-        fclose(out_);
+    return file_.is_open() ? &file_ : nullptr;
+}
+
+bool trace::publish(std::string &problem)
+{
+    return !file_.is_open() || file_.publish(problem);
 }
 
 bool trace::failed() const

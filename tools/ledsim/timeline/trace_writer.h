@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #pragma once
 
+#include "common/output_file.h"
 #include "model/led_changes.h"
 #include "model/led_class.h"
 
@@ -30,9 +31,11 @@ constexpr const char *TRACE_HEADER = "ledsim-trace 2";
 // with SECONDS the board's time (docs/simulated-board.md).
 class trace {
 public:
-    // "-" writes to standard error; an empty path traces nothing.
+    // "-" writes to standard error; an empty path traces nothing. A file
+    // is in its place once published: until then, the one there is kept.
     bool open(const std::string &path, std::string &problem);
-    ~trace();
+    const output_file *file() const; // null when the trace is no file
+    bool publish(std::string &problem);
 
     void write(usec at, const std::string &led, const char *attribute, std::string_view bytes,
                int result);
@@ -49,8 +52,8 @@ private:
     static std::string stamp(usec at);
     void end_line();
 
+    output_file file_;
     FILE *out_ = nullptr;
-    bool owned_ = false;
     bool failed_ = false;
     std::string path_;
     std::map<std::string, std::pair<unsigned long, std::string>> shown_;

@@ -3,6 +3,7 @@
 #include "view/plot.h"
 
 #include "common/lamp.h"
+#include "common/output_file.h"
 #include "timeline/recording.h"
 #include "timeline/trace_reader.h"
 #include "view/vcd.h"
@@ -10,9 +11,11 @@
 #include <algorithm>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fontconfig/fontconfig.h>
 #include <glib.h>
 
@@ -28,6 +31,10 @@ constexpr int LABEL_HEIGHT = 13; // a trigger's mark and name, above the colour
 constexpr int BAND_HEIGHT = 17;
 constexpr int AXIS_HEIGHT = 44;
 constexpr int TICKS = 8; // about as many
+// The tallest picture cairo draws: an image's side is at most 32767
+// pixels, and its coordinates (24.8 fixed point) end at 2^23.
+constexpr size_t MAX_PNG_HEIGHT = 32767;
+constexpr size_t MAX_SVG_HEIGHT = (size_t{1} << 23) - 1;
 
 // A lamp from a moment on.
 struct moment {
@@ -274,13 +281,33 @@ bool picture_name_usable(const char *picture_path)
     return false;
 }
 
+cairo_status_t write_to(void *file, const unsigned char *data, unsigned int length)
+{
+    return fwrite(data, 1, length, static_cast<FILE *>(file)) == length ? CAIRO_STATUS_SUCCESS
+                                                                        : CAIRO_STATUS_WRITE_ERROR;
+}
+
 int draw_picture(const std::vector<lane> &lanes, double last_change, const std::string &title,
                  const char *picture_path)
 {
     const bool svg = g_str_has_suffix(picture_path, ".svg");
+    const size_t tallest = svg ? MAX_SVG_HEIGHT : MAX_PNG_HEIGHT;
+    if (lanes.size() > (tallest - TITLE_HEIGHT - AXIS_HEIGHT) / LANE_HEIGHT) {
+        fprintf(stderr,
+                "ledsim: %s: %zu lamps, more than one picture holds (at most %zu pixels high)\n",
+                picture_path, lanes.size(), tallest);
+        return 1;
+    }
+    output_file picture;
+    std::string problem;
+    if (!picture.open(picture_path, problem)) {
+        fprintf(stderr, "ledsim: %s\n", problem.c_str());
+        return 1;
+    }
     const int height = TITLE_HEIGHT + static_cast<int>(lanes.size()) * LANE_HEIGHT + AXIS_HEIGHT;
-    cairo_surface_t *surface = svg ? cairo_svg_surface_create(picture_path, WIDTH, height)
-                                   : cairo_image_surface_create(CAIRO_FORMAT_RGB24, WIDTH, height);
+    cairo_surface_t *surface =
+        svg ? cairo_svg_surface_create_for_stream(write_to, picture.stream(), WIDTH, height)
+            : cairo_image_surface_create(CAIRO_FORMAT_RGB24, WIDTH, height);
     // Pixels, as in the PNG, rather than cairo's points.
     if (svg)
         cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
@@ -288,7 +315,8 @@ int draw_picture(const std::vector<lane> &lanes, double last_change, const std::
     draw(cr, lanes, last_change, title.c_str());
     cairo_destroy(cr);
     cairo_status_t status =
-        svg ? CAIRO_STATUS_SUCCESS : cairo_surface_write_to_png(surface, picture_path);
+        svg ? CAIRO_STATUS_SUCCESS
+            : cairo_surface_write_to_png_stream(surface, write_to, picture.stream());
     cairo_surface_finish(surface);
     if (status == CAIRO_STATUS_SUCCESS)
         status = cairo_surface_status(surface);
@@ -299,7 +327,12 @@ int draw_picture(const std::vector<lane> &lanes, double last_change, const std::
     FcFini();
     if (status != CAIRO_STATUS_SUCCESS) {
         fprintf(stderr, "ledsim: cannot write %s: %s\n", picture_path,
-                cairo_status_to_string(status));
+                status == CAIRO_STATUS_WRITE_ERROR ? strerror(errno)
+                                                   : cairo_status_to_string(status));
+        return 1;
+    }
+    if (!picture.publish(problem)) {
+        fprintf(stderr, "ledsim: %s\n", problem.c_str());
         return 1;
     }
     return 0;

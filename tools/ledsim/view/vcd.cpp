@@ -3,12 +3,11 @@
 #include "view/vcd.h"
 
 #include "common/lamp.h"
+#include "common/output_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <glib.h>
 #include <string>
 
@@ -40,10 +39,12 @@ class vcd_file {
 public:
     bool open(const char *path, const char *timescale)
     {
-        path_ = path;
-        out_ = fopen(path, "we");
-        if (!out_)
+        std::string problem;
+        if (!file_.open(path, problem)) {
+            fprintf(stderr, "ledsim: %s\n", problem.c_str());
             return false;
+        }
+        out_ = file_.stream();
         fprintf(out_, "$version ledsim $end\n$timescale %s $end\n", timescale);
         return true;
     }
@@ -91,10 +92,9 @@ public:
         dump_values();
         if (end > now_)
             fprintf(out_, "#%lld\n", end);
-        const bool failed = ferror(out_) != 0;
-        const int error = errno;
-        if (fclose(out_) != 0 || failed) {
-            fprintf(stderr, "ledsim: cannot write %s: %s\n", path_, strerror(error));
+        std::string problem;
+        if (!file_.publish(problem)) {
+            fprintf(stderr, "ledsim: %s\n", problem.c_str());
             return 1;
         }
         return 0;
@@ -127,7 +127,7 @@ private:
         fprintf(out_, "b%s %s\n", bits.empty() ? "0" : bits.c_str(), code.c_str());
     }
 
-    const char *path_ = "";
+    output_file file_;
     FILE *out_ = nullptr;
     std::vector<int> widths_;
     std::vector<unsigned long long> values_;
@@ -141,12 +141,6 @@ unsigned long long packed(const rgb &c)
            c.blue;
 }
 
-int cannot_write(const char *path)
-{
-    fprintf(stderr, "ledsim: cannot write %s: %s\n", path, strerror(errno));
-    return 1;
-}
-
 } // namespace
 
 int write_trace_vcd(const timeline &t, const char *vcd_path)
@@ -157,7 +151,7 @@ int write_trace_vcd(const timeline &t, const char *vcd_path)
         widest[change.led] = std::max(widest[change.led], change.value.max);
     vcd_file vcd;
     if (!vcd.open(vcd_path, "1us"))
-        return cannot_write(vcd_path);
+        return 1;
     vcd.scope("leds");
     std::vector<size_t> led_signal;
     for (size_t i = 0; i < t.leds.size(); ++i)
@@ -199,7 +193,7 @@ int write_recordings_vcd(const std::vector<recording> &recordings, const char *v
 {
     vcd_file vcd;
     if (!vcd.open(vcd_path, "1ms"))
-        return cannot_write(vcd_path);
+        return 1;
     const char *const scopes[] = {"expected", "actual"};
     std::vector<std::vector<size_t>> signals(recordings.size());
     long long end = 0;
