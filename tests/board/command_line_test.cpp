@@ -75,6 +75,11 @@ TEST(run_on_board, passes_on_the_command_status)
         {{"sh", "-c", "test -n \"$LEDSIM_CONTROL\" && test -d /sys/class/leds/power:red"}, 0},
         {{"sh", "-c", "test -d /sys/class/net"}, 1}, // the rest of /sys/class is hidden
         {{LEDSIM_PATH, "advance", "5"}, 1},          // the board runs on the machine's clock
+        // A request the board cannot carry out fails; one that is malformed
+        // is a usage error, as outside a run.
+        {{LEDSIM_PATH, "plug", "nosuch"}, 1},
+        {{LEDSIM_PATH, "advance", "abc"}, 2},
+        {{LEDSIM_PATH, "activity", "network_green", "5x"}, 2},
     };
     for (const status_case &c : cases) {
         SCOPED_TRACE(c.command.back());
@@ -293,15 +298,13 @@ TEST_F(malformed_board, output_paths_that_would_lose_data_are_refused_before_the
         {{"--trace=" + board_by_way_of_parent},
          125,
          "--trace " + board_by_way_of_parent + " is the board's own description"},
-        {{"--record", ""}, 2, "empty file name for \"--record\"; try ledsim run --help"},
-        {{"--record="}, 2, "empty file name for \"--record\"; try ledsim run --help"},
-        {{"--trace="}, 2, "empty file name for \"--trace\"; try ledsim run --help"},
+        {{"--record", ""}, 2, "empty value for \"--record\"; try ledsim run --help"},
+        {{"--record="}, 2, "empty value for \"--record\"; try ledsim run --help"},
+        {{"--trace="}, 2, "empty value for \"--trace\"; try ledsim run --help"},
         {{"--record", out, "--record", path("other")},
          2,
-         "only one file for \"--record\"; try ledsim run --help"},
-        {{"--trace", out, "--trace=" + out},
-         2,
-         "only one file for \"--trace\"; try ledsim run --help"},
+         "\"--record\" given twice; try ledsim run --help"},
+        {{"--trace", out, "--trace=" + out}, 2, "\"--trace\" given twice; try ledsim run --help"},
     };
     for (const path_case &c : cases) {
         SCOPED_TRACE(c.error);
@@ -364,7 +367,7 @@ TEST(input_files, endless_or_unreadable_ones_are_refused_by_name)
     const std::vector<input_case> cases = {
         {{"check", "/dev/zero"}, 1, "ledsim: /dev/zero: larger than 256 MiB"},
         {{"plot", "/dev/zero", "-o", "/dev/null.png"},
-         1,
+         2,
          "ledsim: /dev/zero:1: a line longer than 1 MiB, not a file of ledsim's"},
         {{"diff", "/dev/zero", "/dev/zero"},
          2,
@@ -410,6 +413,129 @@ TEST(verbs, a_wrong_number_of_arguments_is_named_as_such)
         const program_run result = ledsim(c.arguments);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.error.rfind(c.message, 0), 0u) << result.error;
+    }
+}
+
+} // namespace
+
+namespace {
+
+const char *const VERBS[] = {"run",      "plot",    "check", "unplug",  "plug",
+                             "activity", "advance", "diff",  "capture", "sample"};
+
+// Every verb takes -h, --help, -V and --version, and names a bad option as
+// ledhost does: valid UTF-8 as it is, anything else escaped.
+TEST(verbs, every_verb_knows_help_and_version_and_names_a_bad_option)
+{
+    const program_run version = ledsim({"--version"});
+    ASSERT_EQ(version.out.rfind("ledsim ", 0), 0u) << version.out;
+    for (const char *verb : VERBS) {
+        SCOPED_TRACE(verb);
+        const std::string help = "; try ledsim " + std::string(verb) + " --help\n";
+        for (const char *word : {"-V", "--version", "--vers"}) {
+            const program_run run = ledsim({verb, word});
+            EXPECT_EQ(run.status, 0) << word;
+            EXPECT_EQ(run.out, version.out) << word;
+        }
+        const program_run long_help = ledsim({verb, "--help"});
+        EXPECT_EQ(long_help.status, 0);
+        EXPECT_EQ(ledsim({verb, "-h"}).out, long_help.out);
+        const struct {
+            const char *word, *error;
+        } refused[] = {
+            {"--bogus", "unknown option \"--bogus\""},
+            {"--b\xc3\xb6gus", "unknown option \"--b\xc3\xb6gus\""},
+            {"--b\xffgus", "unknown option \"--b\\xffgus\""},
+            {"--\x1b[2J", "unknown option \"--\\x1b[2J\""},
+            {"-q", "unknown option \"-q\""},
+            {"--help=yes", "no value is taken by \"--help=yes\""},
+        };
+        for (const auto &c : refused) {
+            const program_run run = ledsim({verb, c.word});
+            EXPECT_EQ(run.status, 2) << c.word;
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.error, "ledsim: " + std::string(c.error) + help);
+        }
+    }
+}
+
+// Each way getopt spells an option means the same on every verb: a value
+// after "=" or as the next word, a short option's value joined to it, a
+// unique prefix of a long name, options before or after the operands, and
+// "--" before an operand that starts with "-". Each case is refused on a
+// value, so that it needs no board.
+TEST(verbs, every_spelling_of_an_option_means_the_same)
+{
+    using words = std::vector<std::string>;
+    const struct {
+        std::vector<words> spellings;
+        int status;
+        std::string error;
+    } cases[] = {
+        {{{"diff", "--tolerance=x", "a", "b"},
+          {"diff", "--tolerance", "x", "a", "b"},
+          {"diff", "a", "b", "--tol", "x"}},
+         2,
+         "ledsim: --tolerance wants milliseconds from 0 to 3600000, not \"x\"; try ledsim diff "
+         "--help\n"},
+        {{{"diff", "--period-tolerance=101", "a", "b"},
+          {"diff", "a", "--period-tolerance", "101", "b"}},
+         2,
+         "ledsim: --period-tolerance wants a percentage from 0 to 100, not \"101\"; try ledsim "
+         "diff --help\n"},
+        {{{"diff", "--", "-a", "b"}, {"diff", "--tolerance=1", "--", "-a", "b"}},
+         2,
+         "ledsim: -a: No such file or directory\n"},
+        {{{"sample", "--record=r", "--rate=0"}, {"sample", "--rate", "0", "--record", "r"}},
+         2,
+         "ledsim: --rate wants samples a second from 1 to 10000, not \"0\"; try ledsim sample "
+         "--help\n"},
+        {{{"sample", "--record=r", "--for=x"}, {"sample", "--for", "x", "--rec", "r"}},
+         2,
+         "ledsim: --for wants a number of seconds above 0, not \"x\"; try ledsim sample --help\n"},
+        {{{"plot", "-ox.pdf", "none.trace"},
+          {"plot", "-o", "x.pdf", "none.trace"},
+          {"plot", "none.trace", "-o", "x.pdf"},
+          {"plot", "-o", "x.pdf", "--", "none.trace"}},
+         2,
+         "ledsim: x.pdf: the picture's name must end in .svg, .png or .vcd\n"},
+        {{{"plot", "a", "b", "c", "-o", "x.svg"}, {"plot", "-o", "x.svg", "--", "a", "b", "c"}},
+         2,
+         "ledsim: plot takes 1 or 2 arguments, not 3; try ledsim plot --help\n"},
+        {{{"run", "--virtual-clock=1", "b.ini", "true"},
+          {"run", "b.ini", "--virtual-clock=1", "true"}},
+         2,
+         "ledsim: no value is taken by \"--virtual-clock=1\"; try ledsim run --help\n"},
+        {{{"run", "b.ini"}, {"run", "--view", "b.ini", "--"}},
+         2,
+         "ledsim: no command given; try ledsim run --help\n"},
+        {{{"advance", "abc"},
+          {"advance", "--", "-5"},
+          {"advance", "5ms"},
+          {"advance", "1000000001"}},
+         2,
+         ""},
+        {{{"activity", "network_green", "+5"}, {"activity", "--", "network_green", " 5"}}, 2, ""},
+        {{{"plug", "--"}, {"plug"}},
+         2,
+         "ledsim: plug takes 1 argument, not 0; try ledsim plug --help\n"},
+    };
+    for (const auto &c : cases) {
+        for (const words &spelling : c.spellings) {
+            std::string shown;
+            for (const std::string &word : spelling)
+                shown += word + " ";
+            SCOPED_TRACE(shown);
+            const program_run run = ledsim(spelling);
+            EXPECT_EQ(run.status, c.status);
+            if (!c.error.empty())
+                EXPECT_EQ(run.error, c.error);
+            else
+                EXPECT_EQ(
+                    run.error.rfind("ledsim: MS wants milliseconds from 0 to 1000000000, not ", 0),
+                    0u)
+                    << run.error;
+        }
     }
 }
 

@@ -275,7 +275,7 @@ TEST_F(fake_led_class, wrong_calls_are_refused_with_the_usage)
         const char *first_line;
     } cases[] = {
         {{"sample", dir, "--for", "1"}, 2, "ledsim: --record FILE is needed"},
-        {{"sample", dir, "--record"}, 2, "ledsim: missing argument for --record"},
+        {{"sample", dir, "--record"}, 2, "ledsim: missing argument for \"--record\""},
         {{"sample", dir, "--record", rec, "--rate", "0", "--for", "1"},
          2,
          "ledsim: --rate wants samples a second from 1 to 10000"},
@@ -289,8 +289,8 @@ TEST_F(fake_led_class, wrong_calls_are_refused_with_the_usage)
         {{"sample", dir + "/none", "--record", rec, "--for", "1"},
          125,
          "ledsim: cannot read the LED class directory "},
-        {{"capture", dir, "extra"}, 2, "ledsim: unexpected \"extra\""},
-        {{"capture", "-o"}, 2, "ledsim: missing argument for -o"},
+        {{"capture", dir, "extra"}, 2, "ledsim: capture takes 0 or 1 arguments, not 2"},
+        {{"capture", "-o"}, 2, "ledsim: missing argument for \"-o\""},
         {{"capture", dir + "/none"}, 1, "ledsim: cannot read the LED class directory "},
     };
     for (const refused_case &c : cases) {

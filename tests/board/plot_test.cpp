@@ -217,7 +217,7 @@ TEST_F(plot, refuses_what_it_cannot_draw)
         ASSERT_TRUE(g_file_set_contents(trace.c_str(), c.text, -1, nullptr));
         const std::string out = picture.substr(0, picture.size() - 4) + c.picture_suffix;
         std::string error;
-        EXPECT_EQ(run({LEDSIM_PATH, "plot", trace, "-o", out}, &error), 1);
+        EXPECT_EQ(run({LEDSIM_PATH, "plot", trace, "-o", out}, &error), 2);
         EXPECT_EQ(error, "ledsim: " + c.problem + "\n");
         EXPECT_FALSE(g_file_test(out.c_str(), G_FILE_TEST_EXISTS));
     }
@@ -258,12 +258,12 @@ TEST_F(plot, refuses_what_it_cannot_draw)
         ASSERT_TRUE(g_file_set_contents(trace.c_str(), c.text.data(),
                                         static_cast<gssize>(c.text.size()), nullptr));
         std::string error;
-        EXPECT_EQ(run({LEDSIM_PATH, "plot", trace, "-o", picture}, &error), 1);
+        EXPECT_EQ(run({LEDSIM_PATH, "plot", trace, "-o", picture}, &error), 2);
         EXPECT_EQ(error, "ledsim: " + trace + ":" + c.problem + "\n");
         EXPECT_FALSE(g_file_test(picture.c_str(), G_FILE_TEST_EXISTS));
     }
     std::string error;
-    EXPECT_EQ(run({LEDSIM_PATH, "plot", trace + ".missing", "-o", picture}, &error), 1);
+    EXPECT_EQ(run({LEDSIM_PATH, "plot", trace + ".missing", "-o", picture}, &error), 2);
     EXPECT_NE(error.find(trace + ".missing"), std::string::npos) << error;
 }
 

@@ -689,8 +689,8 @@ TEST(command_line, versions_and_bad_options_name_the_program)
 // bad word is named with where to read how to call, on standard error.
 TEST(command_line, every_verb_has_help_and_bad_words_point_to_it)
 {
-    for (const char *verb :
-         {"run", "plot", "check", "unplug", "plug", "activity", "advance", "diff"}) {
+    for (const char *verb : {"run", "plot", "check", "unplug", "plug", "activity", "advance",
+                             "diff", "capture", "sample"}) {
         for (const char *help : {"-h", "--help"}) {
             SCOPED_TRACE(std::string(verb) + " " + help);
             const outcome result = run_program({LEDSIM, verb, help});
@@ -712,16 +712,17 @@ TEST(command_line, every_verb_has_help_and_bad_words_point_to_it)
          "ledsim: unknown option \"--bogus\"; try ledsim run --help\n"},
         {{LEDSIM, "run", "--trace"},
          "ledsim: missing argument for \"--trace\"; try ledsim run --help\n"},
-        {{LEDSIM, "run", TEST_BOARD},
-         "ledsim: wrong number of arguments for \"run\"; try ledsim run --help\n"},
+        {{LEDSIM, "run", TEST_BOARD}, "ledsim: no command given; try ledsim run --help\n"},
         {{LEDSIM, "diff", "a.rec", "--only"},
-         "ledsim: wrong number of arguments for \"diff\"; try ledsim diff --help\n"},
+         "ledsim: missing argument for \"--only\"; try ledsim diff --help\n"},
+        {{LEDSIM, "diff", "a.rec"},
+         "ledsim: diff takes 2 arguments, not 1; try ledsim diff --help\n"},
         {{LEDSIM, "plot", "-x"}, "ledsim: unknown option \"-x\"; try ledsim plot --help\n"},
         {{LEDSIM, "check"}, "ledsim: check takes 1 argument, not 0; try ledsim check --help\n"},
         {{LEDSIM, "activity", "a", "1", "2"},
          "ledsim: activity takes 1 or 2 arguments, not 3; try ledsim activity --help\n"},
         {{LEDSIM, "plug", "--\033[2J"},
-         "ledsim: unknown option \"--\\033[2J\"; try ledsim plug --help\n"},
+         "ledsim: unknown option \"--\\x1b[2J\"; try ledsim plug --help\n"},
         {{LEDSIM, "blink"}, "ledsim: unknown verb \"blink\"; try ledsim --help\n"},
         {{LEDSIM, "--bogus"}, "ledsim: unknown option \"--bogus\"; try ledsim --help\n"},
         {{LEDSIM}, "ledsim: no verb given; try ledsim --help\n"},

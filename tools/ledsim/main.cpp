@@ -2,13 +2,17 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 // ledsim: a simulated LED board. Serves the kernel's LED class from a
 // board description, so that a host and the plug-in run without hardware.
+#include "common/output_file.h"
 #include "common/standard_output.h"
-#include "device/device_verbs.h"
+#include "common/text_escape.h"
+#include "device/capture.h"
+#include "device/sample.h"
 #include "model/board_file.h"
 #include "run.h"
 #include "server/control.h"
 #include "timeline/recording.h"
 #include "timeline/recording_diff.h"
+#include "verb_grammar.h"
 #include "view/plot_program.h"
 
 #include <algorithm>
@@ -22,31 +26,23 @@
 namespace {
 
 // led_trigger_blink_oneshot's interval in the network device triggers.
-constexpr const char *DEFAULT_ACTIVITY_MS = "50";
+constexpr unsigned long DEFAULT_ACTIVITY_MS = 50;
 
-// The most words a verb takes after its name when it counts them itself,
-// among its options.
-constexpr int ANY_WORDS = -1;
-
-// One row a verb: how it is called, what it does, its options and what runs
-// it. Its help, "ledsim --help" and the argument count come from here.
+// One row a verb: how it is called, what it does, its grammar and what runs
+// it. Its help and "ledsim --help" come from here.
 struct verb {
-    const char *name;
-    const char *forms;        // what follows "ledsim NAME", one form a line
-    const char *summary;      // what it does, each line indented by four
-    const char *options;      // its options, "-h, --help" besides, one a line
-    int min_words, max_words; // words after the name, options apart
-    int (*dispatch)(const verb &self, int argc, char **argv);
+    verb_syntax syntax;
+    const char *forms;   // what follows "ledsim NAME", one form a line
+    const char *summary; // what it does, each line indented by four
+    int (*dispatch)(const verb_call &call);
 };
-
-const char *const HELP_OPTION = "  -h, --help         show this help\n";
 
 void print_forms(const verb &v)
 {
     const char *line = v.forms;
     while (*line) {
         const char *end = strchrnul(line, '\n');
-        printf("  ledsim %s %.*s\n", v.name, static_cast<int>(end - line), line);
+        printf("  ledsim %s %.*s\n", v.syntax.name, static_cast<int>(end - line), line);
         line = *end ? end + 1 : end;
     }
 }
@@ -55,105 +51,45 @@ int verb_help(const verb &v)
 {
     fputs("Usage:\n", stdout);
     print_forms(v);
-    printf("\n%s\nOptions:\n%s%s", v.summary, v.options ? v.options : "", HELP_OPTION);
+    printf("\n%s\nOptions:\n%s", v.summary, options_help(v.syntax).c_str());
     return 0;
 }
 
-// Says which word was not understood and where to read how to call, as
-// getopt tools do.
-int usage_error(const verb *v, const char *why, const char *word)
+int print_version()
 {
-    gchar *shown = g_strescape(word, nullptr);
-    fprintf(stderr, "ledsim: %s \"%s\"; try ledsim %s%s--help\n", why, shown, v ? v->name : "",
-            v ? " " : "");
-    g_free(shown);
-    return 2;
-}
-
-// For a verb whose words are missing or too many.
-int count_error(const verb &v)
-{
-    fprintf(stderr, "ledsim: wrong number of arguments for \"%s\"; try ledsim %s --help\n", v.name,
-            v.name);
-    return 2;
-}
-
-// For a verb that counts its words: how many it takes and how many it got.
-int count_error(const verb &v, int count)
-{
-    const char *plural = v.max_words > 1 ? "s" : "";
-    if (v.min_words == v.max_words)
-        fprintf(stderr, "ledsim: %s takes %d argument%s, not %d; try ledsim %s --help\n", v.name,
-                v.max_words, plural, count, v.name);
-    else
-        fprintf(stderr, "ledsim: %s takes %d or %d arguments, not %d; try ledsim %s --help\n",
-                v.name, v.min_words, v.max_words, count, v.name);
-    return 2;
-}
-
-bool is_help(const char *word)
-{
-    return strcmp(word, "-h") == 0 || strcmp(word, "--help") == 0;
-}
-
-// Named twice, one of the files would be left unwritten; an empty name
-// writes none.
-int set_output(const verb &run, const char *option, const char *file, std::string &path)
-{
-    if (!path.empty())
-        return usage_error(&run, "only one file for", option);
-    if (!*file)
-        return usage_error(&run, "empty file name for", option);
-    path = file;
+    puts("ledsim " LED_VERSION);
     return 0;
 }
 
-// Options may stand before or after BOARD; the command starts after "--"
-// or at the first word after BOARD that is no option.
-int run_verb(const verb &self, int argc, char **argv)
+// A whole number from `min` to `max`, digits alone, else a usage error
+// that names the rule.
+bool read_number(const char *verb, const std::string &text, guint64 min, guint64 max,
+                 const char *what, guint64 &number)
+{
+    if (g_ascii_string_to_unsigned(text.c_str(), 10, min, max, &number, nullptr))
+        return true;
+    usage_error(verb, std::string(what) + " from " + std::to_string(min) + " to " +
+                          std::to_string(max) + ", not " + quoted(text));
+    return false;
+}
+
+int run_verb(const verb_call &call)
 {
     run_options options;
-    int i = 0;
-    for (; i < argc; ++i) {
-        if (strcmp(argv[i], "--") == 0) {
-            ++i;
-            break;
-        }
-        if (is_help(argv[i]))
-            return verb_help(self);
-        int refused = 0;
-        if (strcmp(argv[i], "--view") == 0)
-            options.view = true;
-        else if (strcmp(argv[i], "--virtual-clock") == 0)
-            options.virtual_clock = true;
-        else if (strcmp(argv[i], "--trace") == 0 && i + 1 < argc)
-            refused = set_output(self, "--trace", argv[++i], options.trace_path);
-        else if (strncmp(argv[i], "--trace=", 8) == 0)
-            refused = set_output(self, "--trace", argv[i] + 8, options.trace_path);
-        else if (strcmp(argv[i], "--record") == 0 && i + 1 < argc)
-            refused = set_output(self, "--record", argv[++i], options.record_path);
-        else if (strncmp(argv[i], "--record=", 9) == 0)
-            refused = set_output(self, "--record", argv[i] + 9, options.record_path);
-        else if (strcmp(argv[i], "--trace") == 0 || strcmp(argv[i], "--record") == 0)
-            return usage_error(&self, "missing argument for", argv[i]);
-        else if (argv[i][0] == '-')
-            return usage_error(&self, "unknown option", argv[i]);
-        else if (options.board_path.empty())
-            options.board_path = argv[i];
-        else
-            break;
-        if (refused)
-            return refused;
-    }
-    if (options.board_path.empty() || i >= argc)
-        return count_error(self);
-    options.command = argv + i;
+    options.board_path = call.words[0];
+    options.view = call.has("view");
+    options.virtual_clock = call.has("virtual-clock");
+    if (const std::string *trace = call.value("trace"))
+        options.trace_path = *trace;
+    if (const std::string *record = call.value("record"))
+        options.record_path = *record;
+    options.command = call.command;
     return run_on_board(options);
 }
 
-int check_verb(const verb &, int, char **argv)
+int check_verb(const verb_call &call)
 {
-    const char *path = argv[0];
+    const char *path = call.words[0].c_str();
     board b;
     std::string problem;
     if (!load_board(path, b, problem)) {
@@ -165,30 +101,19 @@ int check_verb(const verb &, int, char **argv)
 }
 
 // "plot TRACE -o FILE" or "plot RECORDING [RECORDING] -o FILE".
-int plot_verb(const verb &self, int argc, char **argv)
+int plot_verb(const verb_call &call)
 {
+    const std::string *picture = call.value("o");
+    if (!picture)
+        return usage_error("plot", "no picture to write: give -o FILE");
     std::vector<const char *> paths;
-    const char *picture = nullptr;
-    for (int i = 0; i < argc; ++i) {
-        if (is_help(argv[i])) {
-            return verb_help(self);
-        } else if (strcmp(argv[i], "-o") == 0) {
-            if (i + 1 == argc)
-                return usage_error(&self, "missing argument for", argv[i]);
-            picture = argv[++i];
-        } else if (argv[i][0] == '-') {
-            return usage_error(&self, "unknown option", argv[i]);
-        } else {
-            paths.push_back(argv[i]);
-        }
-    }
-    if (!picture || paths.empty() || paths.size() > 2)
-        return count_error(self);
+    for (const std::string &path : call.words)
+        paths.push_back(path.c_str());
     if (is_recording(paths[0]))
-        return exec_plot_program("recordings", picture, paths);
+        return exec_plot_program("recordings", picture->c_str(), paths);
     if (paths.size() > 1)
-        return usage_error(&self, "two files to plot are recordings, not traces:", paths[0]);
-    return exec_plot_program("trace", picture, paths);
+        return usage_error("plot", "two files to plot are recordings, not traces:", paths[0]);
+    return exec_plot_program("trace", picture->c_str(), paths);
 }
 
 // Recordings of different boards cannot be compared LED by LED.
@@ -202,53 +127,32 @@ bool same_board(const recording &a, const recording &b)
     return true;
 }
 
-int diff_verb(const verb &self, int argc, char **argv)
+bool read_diff_options(const verb_call &call, diff_options &options)
 {
-    std::vector<const char *> paths;
-    diff_options options;
-    bool in_only = false;
-    for (int i = 0; i < argc; ++i) {
-        const char *word = argv[i];
-        if (is_help(word)) {
-            return verb_help(self);
-        } else if (strcmp(word, "--tolerance") == 0) {
-            if (i + 1 == argc)
-                return usage_error(&self, "missing argument for", word);
-            char *end = nullptr;
-            const long long ms = g_ascii_strtoll(argv[++i], &end, 10);
-            if (*argv[i] == '\0' || *end != '\0' || ms < 0 || ms > 3600000) {
-                fprintf(stderr, "ledsim: --tolerance wants milliseconds from 0 to 3600000\n");
-                return 2;
-            }
-            options.tolerance_ms = ms;
-            in_only = false;
-        } else if (strcmp(word, "--period-tolerance") == 0) {
-            if (i + 1 == argc)
-                return usage_error(&self, "missing argument for", word);
-            char *end = nullptr;
-            const long long percent = g_ascii_strtoll(argv[++i], &end, 10);
-            if (*argv[i] == '\0' || *end != '\0' || percent < 0 || percent > 100) {
-                fprintf(stderr, "ledsim: --period-tolerance wants a percentage from 0 to 100\n");
-                return 2;
-            }
-            options.period_percent = percent;
-            in_only = false;
-        } else if (strcmp(word, "--only") == 0) {
-            in_only = true;
-        } else if (word[0] == '-') {
-            return usage_error(&self, "unknown option", word);
-        } else if (in_only) {
-            options.only.emplace_back(word);
-        } else {
-            paths.push_back(word);
-        }
+    guint64 number = 0;
+    if (const std::string *ms = call.value("tolerance")) {
+        if (!read_number("diff", *ms, 0, 3600000, "--tolerance wants milliseconds", number))
+            return false;
+        options.tolerance_ms = static_cast<long long>(number);
     }
-    if (paths.size() != 2)
-        return count_error(self);
+    if (const std::string *percent = call.value("period-tolerance")) {
+        if (!read_number("diff", *percent, 0, 100, "--period-tolerance wants a percentage", number))
+            return false;
+        options.period_percent = static_cast<long long>(number);
+    }
+    options.only = call.values("only");
+    return true;
+}
+
+int diff_verb(const verb_call &call)
+{
+    diff_options options;
+    if (!read_diff_options(call, options))
+        return 2;
     recording expected, actual;
     std::string problem;
-    if (!read_recording(paths[0], expected, problem) ||
-        !read_recording(paths[1], actual, problem)) {
+    if (!read_recording(call.words[0].c_str(), expected, problem) ||
+        !read_recording(call.words[1].c_str(), actual, problem)) {
         fprintf(stderr, "ledsim: %s\n", problem.c_str());
         return 2;
     }
@@ -256,7 +160,8 @@ int diff_verb(const verb &self, int argc, char **argv)
         return 2;
     for (const std::string &led : options.only) {
         if (std::find(expected.leds.begin(), expected.leds.end(), led) == expected.leds.end()) {
-            fprintf(stderr, "ledsim: %s has no LED %s\n", expected.path.c_str(), led.c_str());
+            fprintf(stderr, "ledsim: %s has no LED %s\n", expected.path.c_str(),
+                    quoted(led).c_str());
             return 2;
         }
     }
@@ -266,81 +171,168 @@ int diff_verb(const verb &self, int argc, char **argv)
     return report.empty() ? 0 : 1;
 }
 
-// capture and sample parse their own words; their help is kept here.
-int device_verb(const verb &self, int argc, char **argv)
+int capture_verb(const verb_call &call)
 {
-    const int status =
-        strcmp(self.name, "capture") == 0 ? capture_verb(argc, argv) : sample_verb(argc, argv);
-    return status == WANTS_HELP ? verb_help(self) : status;
+    std::string description, problem;
+    if (!capture_board(call.words.empty() ? "/sys/class/leds" : call.words[0], description,
+                       problem)) {
+        fprintf(stderr, "ledsim: %s\n", problem.c_str());
+        return 1;
+    }
+    const std::string *board_path = call.value("o");
+    if (!board_path) {
+        fputs(description.c_str(), stdout);
+        return 0;
+    }
+    if (!write_output_file(*board_path, description, problem)) {
+        fprintf(stderr, "ledsim: %s\n", problem.c_str());
+        return 1;
+    }
+    return 0;
 }
 
-// plug, unplug and advance: the verb and its one word, to the board.
-int control_verb(const verb &self, int, char **argv)
+int sample_verb(const verb_call &call)
 {
-    return control_request(std::string(self.name) + " " + argv[0]);
+    sample_options options;
+    if (!call.words.empty())
+        options.dir = call.words[0];
+    const std::string *record = call.value("record");
+    if (!record)
+        return usage_error("sample", "--record FILE is needed");
+    options.record_path = *record;
+    if (const std::string *board_path = call.value("board"))
+        options.board_path = *board_path;
+    guint64 hz = 0;
+    if (const std::string *rate = call.value("rate")) {
+        if (!read_number("sample", *rate, 1, 10000, "--rate wants samples a second", hz))
+            return 2;
+        options.rate_hz = static_cast<unsigned>(hz);
+    }
+    if (const std::string *text = call.value("for")) {
+        char *end = nullptr;
+        const double seconds = g_ascii_strtod(text->c_str(), &end);
+        if (*end || !(seconds > 0) || seconds > 86400 * 365)
+            return usage_error("sample", "--for wants a number of seconds above 0, not", *text);
+        options.for_seconds = seconds;
+    }
+    options.command = call.command;
+    if (options.command && options.for_seconds)
+        return usage_error("sample", "--for and a command exclude each other");
+    return sample_device(options);
 }
 
-int activity_verb(const verb &self, int argc, char **argv)
+// plug and unplug: the verb and its LED, to the board.
+int plug_verb(const verb_call &call)
 {
-    return control_request(std::string(self.name) + " " + argv[0] + " " +
-                           (argc == 2 ? argv[1] : DEFAULT_ACTIVITY_MS));
+    return control_request("plug " + call.words[0]);
 }
+
+int unplug_verb(const verb_call &call)
+{
+    return control_request("unplug " + call.words[0]);
+}
+
+int activity_verb(const verb_call &call)
+{
+    guint64 ms = DEFAULT_ACTIVITY_MS;
+    if (call.words.size() == 2 &&
+        !read_number("activity", call.words[1], 0, MAX_REQUEST_MS, "MS wants milliseconds", ms))
+        return 2;
+    return control_request("activity " + call.words[0] + " " + std::to_string(ms));
+}
+
+int advance_verb(const verb_call &call)
+{
+    guint64 ms = 0;
+    if (!read_number("advance", call.words[0], 0, MAX_REQUEST_MS, "MS wants milliseconds", ms))
+        return 2;
+    return control_request("advance " + std::to_string(ms));
+}
+
+using value = value_kind;
 
 const verb VERBS[] = {
-    {"run", "[OPTION]... BOARD [--] COMMAND [ARG...]",
+    {{"run",
+      {{"view", 0, value::none, nullptr,
+        "draw the board on the terminal as it changes (plain\n"
+        "lines without one, or with NO_COLOR)"},
+       {"trace", 0, value::required, "FILE",
+        "record every write and what the LEDs show (FILE \"-\"\nis standard error)"},
+       {"record", 0, value::required, "FILE", "write what every LED showed, for \"diff\""},
+       {"virtual-clock", 0, value::none, nullptr,
+        "the board's time stands still but for \"advance\""}},
+      1,
+      1,
+      command_kind::required},
+     "[OPTION]... BOARD [--] COMMAND [ARG...]",
      "    Run COMMAND with BOARD served at /sys/class/leds, in a private\n"
      "    namespace; exits with COMMAND's status. Options may stand before or\n"
      "    after BOARD; the command starts after \"--\" or at the first word\n"
      "    after BOARD that is no option.\n",
-     "  --view             draw the board on the terminal as it changes (plain\n"
-     "                     lines without one, or with NO_COLOR)\n"
-     "  --trace FILE       record every write and what the LEDs show (FILE \"-\"\n"
-     "                     is standard error)\n"
-     "  --record FILE      write what every LED showed, for \"diff\"\n"
-     "  --virtual-clock    the board's time stands still but for \"advance\"\n",
-     0, ANY_WORDS, run_verb},
-    {"plot", "TRACE -o FILE\nRECORDING [RECORDING] -o FILE",
+     run_verb},
+    {{"plot", {{nullptr, 'o', value::required, "FILE", "the picture or dump to write"}}, 1, 2},
+     "TRACE -o FILE\nRECORDING [RECORDING] -o FILE",
      "    Draw what the LEDs showed over the run a trace or a recording\n"
      "    records, as FILE (.svg or .png), or as a Value Change Dump for\n"
      "    logic-analyser viewers (.vcd); two recordings (those of a failed\n"
      "    diff) one above the other, LED by LED.\n",
-     "  -o FILE            the picture or dump to write\n", 0, ANY_WORDS, plot_verb},
-    {"check", "BOARD", "    Check a board description and say what is wrong with it.\n", nullptr, 1,
-     1, check_verb},
-    {"unplug", "LED",
+     plot_verb},
+    {{"check", {}, 1, 1},
+     "BOARD",
+     "    Check a board description and say what is wrong with it.\n",
+     check_verb},
+    {{"unplug", {}, 1, 1},
+     "LED",
      "    Inside \"ledsim run\": remove an LED (a kernel LED such as power:red,\n"
      "    or all channels of power).\n",
-     nullptr, 1, 1, control_verb},
-    {"plug", "LED", "    Inside \"ledsim run\": add an unplugged LED back.\n", nullptr, 1, 1,
-     control_verb},
-    {"activity", "TRIGGER [MS]",
+     unplug_verb},
+    {{"plug", {}, 1, 1},
+     "LED",
+     "    Inside \"ledsim run\": add an unplugged LED back.\n",
+     plug_verb},
+    {{"activity", {}, 1, 2},
+     "TRIGGER [MS]",
      "    Inside \"ledsim run\": activity on a device trigger of the board;\n"
      "    its LEDs blink once, MS milliseconds on and off (default 50).\n",
-     nullptr, 1, 2, activity_verb},
-    {"advance", "MS", "    Inside \"ledsim run --virtual-clock\": move the board's time on.\n",
-     nullptr, 1, 1, control_verb},
-    {"diff", "[OPTION]... EXPECTED ACTUAL",
+     activity_verb},
+    {{"advance", {}, 1, 1},
+     "MS",
+     "    Inside \"ledsim run --virtual-clock\": move the board's time on.\n",
+     advance_verb},
+    {{"diff",
+      {{"tolerance", 0, value::required, "MS", "times may differ by MS milliseconds (default 50)"},
+       {"period-tolerance", 0, value::required, "PERCENT",
+        "a blink's or double flash's period and times on\n"
+        "may differ by PERCENT of the expected (default 10),\n"
+        "at most MS"},
+       {"only", 0, value::required, "LED...", "compare these LEDs only", true}},
+      2,
+      2},
+     "[OPTION]... EXPECTED ACTUAL",
      "    Compare two recordings: exit 0 when every LED showed the same, 1 with\n"
      "    the first difference of each LED that did not, 2 on bad input.\n",
-     "  --tolerance MS     times may differ by MS milliseconds (default 50)\n"
-     "  --period-tolerance PERCENT\n"
-     "                     a blink's or double flash's period and times on\n"
-     "                     may differ by PERCENT of the expected (default 10),\n"
-     "                     at most MS\n"
-     "  --only LED...      compare these LEDs only\n",
-     0, ANY_WORDS, diff_verb},
-    {"capture", "[DIR] [-o BOARD]",
+     diff_verb},
+    {{"capture",
+      {{nullptr, 'o', value::required, "BOARD", "the board description to write"}},
+      0,
+      1},
+     "[DIR] [-o BOARD]",
      "    Write a board description of the real LEDs in DIR (default\n"
      "    /sys/class/leds) as they are now, to BOARD or standard output.\n",
-     "  -o BOARD           the board description to write\n", 0, ANY_WORDS, device_verb},
-    {"sample", "[DIR] --record FILE [OPTION]... [--for SECONDS | [--] COMMAND [ARG...]]",
+     capture_verb},
+    {{"sample",
+      {{"record", 0, value::required, "FILE", "the recording to write"},
+       {"board", 0, value::required, "BOARD",
+        "the board a golden recording was made on, for \"diff\""},
+       {"rate", 0, value::required, "HZ", "samples a second (default 100)"},
+       {"for", 0, value::required, "SECONDS", "sample this long, without a command"}},
+      0,
+      1,
+      command_kind::optional},
+     "[DIR] --record FILE [OPTION]... [--for SECONDS | [--] COMMAND [ARG...]]",
      "    Record what the real LEDs in DIR show, sampled HZ times a second,\n"
      "    while COMMAND runs or for SECONDS.\n",
-     "  --record FILE      the recording to write\n"
-     "  --board BOARD      the board a golden recording was made on, for \"diff\"\n"
-     "  --rate HZ          samples a second (default 100)\n"
-     "  --for SECONDS      sample this long, without a command\n",
-     0, ANY_WORDS, device_verb},
+     sample_verb},
 };
 
 int tool_help()
@@ -354,32 +346,34 @@ int tool_help()
            "    The options of VERB.\n"
            "\n"
            "Options:\n"
-           "%s"
-           "  -V, --version      show the version\n",
-           HELP_OPTION);
+           "%s",
+           options_help(verb_syntax{"", {}, 0, 0}).c_str());
     return 0;
 }
 
-// A verb with a fixed number of words: "--" ends its options, which are
-// help alone.
-int dispatch_counted(const verb &v, int argc, char **argv)
+// ledsim's own words, without a verb: help and version alone.
+int tool_options(int argc, char **argv)
 {
-    std::vector<char *> words;
-    bool options_ended = false;
-    for (int i = 0; i < argc; ++i) {
-        if (!options_ended && strcmp(argv[i], "--") == 0)
-            options_ended = true;
-        else if (!options_ended && is_help(argv[i]))
-            return verb_help(v);
-        else if (!options_ended && argv[i][0] == '-' && argv[i][1] != '\0')
-            return usage_error(&v, "unknown option", argv[i]);
-        else
-            words.push_back(argv[i]);
-    }
-    const int count = static_cast<int>(words.size());
-    if (count < v.min_words || count > v.max_words)
-        return count_error(v, count);
-    return v.dispatch(v, count, words.data());
+    verb_call call;
+    if (!parse_verb(verb_syntax{nullptr, {}, 0, 0}, argc, argv, call))
+        return 2;
+    if (call.version)
+        return print_version();
+    if (call.help)
+        return tool_help();
+    return usage_error(nullptr, "no verb given");
+}
+
+int dispatch(const verb &v, int argc, char **argv)
+{
+    verb_call call;
+    if (!parse_verb(v.syntax, argc, argv, call))
+        return 2;
+    if (call.help)
+        return verb_help(v);
+    if (call.version)
+        return print_version();
+    return v.dispatch(call);
 }
 
 // What a verb printed must have been written; _exit, as exit() must not be
@@ -400,20 +394,10 @@ int main(int argc, char **argv)
         return 2;
     }
     const char *name = argv[1];
-    for (const verb &v : VERBS) {
-        if (strcmp(name, v.name) != 0)
-            continue;
-        if (v.max_words == ANY_WORDS)
-            return v.dispatch(v, argc - 2, argv + 2);
-        return dispatch_counted(v, argc - 2, argv + 2);
-    }
-    if (is_help(name))
-        return tool_help();
-    if (strcmp(name, "--version") == 0 || strcmp(name, "-V") == 0) {
-        puts("ledsim " LED_VERSION);
-        return 0;
-    }
+    for (const verb &v : VERBS)
+        if (strcmp(name, v.syntax.name) == 0)
+            return dispatch(v, argc - 1, argv + 1);
     if (name[0] == '-')
-        return usage_error(nullptr, "unknown option", name);
+        return tool_options(argc, argv);
     return usage_error(nullptr, "unknown verb", name);
 }

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "device/capture.h"
 
+#include "common/text_escape.h"
 #include "device/led_dir.h"
 #include "model/led_class.h"
 #include "model/led_triggers.h"
@@ -44,14 +45,6 @@ bool carries_trigger_name(const std::string &name)
 }
 
 // Text from the device as it goes in a comment: on one line.
-std::string escaped(const std::string &text)
-{
-    gchar *escaped_text = g_strescape(text.c_str(), nullptr);
-    std::string result = escaped_text;
-    g_free(escaped_text);
-    return result;
-}
-
 std::string shown(const std::string &text)
 {
     return "\"" + escaped(text) + "\"";

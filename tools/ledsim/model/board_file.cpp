@@ -4,6 +4,7 @@
 
 #include "common/input_file.h"
 #include "common/lamp.h"
+#include "common/text_escape.h"
 #include "model/panel_picture.h"
 
 #include <algorithm>
@@ -185,9 +186,10 @@ private:
     std::vector<std::string> lines_;
 };
 
-std::string quoted(const char *text)
+// A name from the file, shown as every message shows text from outside.
+std::string curly_quoted(const char *text)
 {
-    return std::string("“") + text + "”";
+    return "“" + escaped(text) + "”";
 }
 
 // "X,Y": two numbers from 0, as a panel's position.
@@ -227,7 +229,7 @@ public:
             for (size_t i = 0; i < count; ++i)
                 found = found || strcmp(*key, known[i]) == 0;
             if (!found)
-                return fail(group, *key, "unknown key " + quoted(*key));
+                return fail(group, *key, "unknown key " + curly_quoted(*key));
         }
         return true;
     }
@@ -265,7 +267,7 @@ public:
         string_ptr name(g_key_file_get_value(file_, group, key, nullptr));
         if (!errno_from_name(name.get(), value))
             return fail(group, key,
-                        key + std::string(": ") + quoted(name.get()) +
+                        key + std::string(": ") + curly_quoted(name.get()) +
                             " is not an error name such as EIO");
         return true;
     }
@@ -297,14 +299,15 @@ public:
         string_ptr position(g_key_file_get_value(file_, group, "position", nullptr));
         if (!coordinates(position.get(), p.x, p.y))
             return fail(group, "position",
-                        "position: " + quoted(position.get()) + " is not X,Y (two numbers from 0)");
+                        "position: " + curly_quoted(position.get()) +
+                            " is not X,Y (two numbers from 0)");
         if (g_key_file_has_key(file_, group, "size", nullptr)) {
             string_ptr size(g_key_file_get_value(file_, group, "size", nullptr));
             char *end = nullptr;
             p.size = g_ascii_strtod(size.get(), &end);
             if (end == size.get() || *end || !std::isfinite(p.size) || p.size <= 0)
                 return fail(group, "size",
-                            "size: " + quoted(size.get()) + " is not a number above 0");
+                            "size: " + curly_quoted(size.get()) + " is not a number above 0");
         }
         if (g_key_file_has_key(file_, group, "shape", nullptr)) {
             string_ptr shape(g_key_file_get_value(file_, group, "shape", nullptr));
@@ -313,7 +316,7 @@ public:
                              [&](const char *n) { return strcmp(n, shape.get()) == 0; });
             if (known == std::end(SHAPE_NAMES))
                 return fail(group, "shape",
-                            "shape: " + quoted(shape.get()) + " is not round, square or bar");
+                            "shape: " + curly_quoted(shape.get()) + " is not round, square or bar");
             p.shape = static_cast<lamp_shape>(known - std::begin(SHAPE_NAMES));
         }
         place = p;
@@ -334,7 +337,8 @@ public:
         if (!read_input_file(path.c_str(), panel.picture, why))
             return fail(BOARD_GROUP, "picture", "picture: " + why);
         if (!read_picture_box(panel.picture, panel, why))
-            return fail(BOARD_GROUP, "picture", "picture " + quoted(name->c_str()) + " " + why);
+            return fail(BOARD_GROUP, "picture",
+                        "picture " + curly_quoted(name->c_str()) + " " + why);
         return true;
     }
 
@@ -355,7 +359,7 @@ public:
                 if (placed_by >= 0)
                     return fail(
                         group, "position",
-                        quoted(l.name.c_str()) + " is placed already, at line " +
+                        curly_quoted(l.name.c_str()) + " is placed already, at line " +
                             std::to_string(text_.line_of(
                                 b.leds[static_cast<size_t>(placed_by)].name.c_str(), "position")));
                 placed_by = led;
@@ -385,12 +389,12 @@ public:
         for (char **name = names.get(); *name; ++name) {
             std::string problem;
             if (!**name || strpbrk(*name, " \t\n[]"))
-                problem = quoted(*name) + " is not a trigger name";
+                problem = curly_quoted(*name) + " is not a trigger name";
             else if (strcmp(*name, "none") == 0)
-                problem = quoted("none") + " is always offered and is not listed";
+                problem = curly_quoted("none") + " is always offered and is not listed";
             for (const std::string &seen : triggers) {
                 if (problem.empty() && seen == *name)
-                    problem = "trigger " + quoted(*name) + " is listed twice";
+                    problem = "trigger " + curly_quoted(*name) + " is listed twice";
             }
             if (!problem.empty())
                 return fail(BOARD_GROUP, "triggers", problem);
@@ -420,12 +424,12 @@ public:
             return fail(group, "trigger", "a starting trigger needs has_trigger=true");
         if (std::find(b.triggers.begin(), b.triggers.end(), led.start_trigger) == b.triggers.end())
             return fail(group, "trigger",
-                        "trigger " + quoted(led.start_trigger.c_str()) +
+                        "trigger " + curly_quoted(led.start_trigger.c_str()) +
                             " is not among the board's triggers");
         const int taken = write_attribute(b, led, trigger_attribute, led.start_trigger);
         if (taken < 0)
             return fail(group, "trigger",
-                        "trigger " + quoted(led.start_trigger.c_str()) +
+                        "trigger " + curly_quoted(led.start_trigger.c_str()) +
                             " cannot be set: " + strerror(-taken));
         return true;
     }
@@ -433,18 +437,18 @@ public:
     bool read_led(const char *group, sim_led &led, std::optional<lamp_place> &place)
     {
         if (!*group || strchr(group, '/') || strcmp(group, ".") == 0 || strcmp(group, "..") == 0)
-            return fail(group, nullptr, quoted(group) + " is not a kernel LED name");
+            return fail(group, nullptr, curly_quoted(group) + " is not a kernel LED name");
         // The kernel takes a space (a key file no control character), but
         // traces, recordings and control requests are words on lines.
         if (strchr(group, ' '))
             return fail(group, nullptr,
-                        quoted(group) +
+                        curly_quoted(group) +
                             " holds a space, which ledsim's traces, recordings and requests "
                             "cannot carry");
         if (strlen(group) > LED_NAME_MAX)
             return fail(group, nullptr,
-                        quoted(group) + " is longer than the " + std::to_string(LED_NAME_MAX) +
-                            " bytes of a kernel LED name");
+                        curly_quoted(group) + " is longer than the " +
+                            std::to_string(LED_NAME_MAX) + " bytes of a kernel LED name");
         led.name = group;
         led_faults &f = led.faults;
         if (!check_keys(group, LED_KEYS, G_N_ELEMENTS(LED_KEYS)) ||

@@ -29,10 +29,6 @@ constexpr time_t REPLY_TIMEOUT_SECONDS = 10;
 constexpr const char *ADVANCING = "advancing";
 constexpr auto ADVANCING_EVERY = std::chrono::seconds(1);
 
-// Eleven days a request at most, so that the board's time in microseconds
-// stays far from overflowing however many requests come.
-constexpr unsigned long MAX_REQUEST_MS = 1000000000;
-
 bool parse_milliseconds(const std::string &text, unsigned long &ms)
 {
     char *end = nullptr;

@@ -351,12 +351,12 @@ std::string base_name(const char *path)
 int plot_trace(const char *trace_path, const char *picture_path)
 {
     if (!picture_name_usable(picture_path))
-        return 1;
+        return 2;
     timeline t;
     std::string problem;
     if (!read_timeline(trace_path, t, problem)) {
         fprintf(stderr, "ledsim: %s\n", problem.c_str());
-        return 1;
+        return 2;
     }
     if (g_str_has_suffix(picture_path, ".vcd"))
         return write_trace_vcd(t, picture_path);
@@ -368,14 +368,14 @@ int plot_trace(const char *trace_path, const char *picture_path)
 int plot_recordings(const std::vector<const char *> &paths, const char *picture_path)
 {
     if (!picture_name_usable(picture_path))
-        return 1;
+        return 2;
     std::vector<recording> recordings(paths.size());
     std::string problem;
     long long end_ms = 0;
     for (size_t i = 0; i < paths.size(); ++i) {
         if (!read_recording(paths[i], recordings[i], problem)) {
             fprintf(stderr, "ledsim: %s\n", problem.c_str());
-            return 1;
+            return 2;
         }
         end_ms = std::max(end_ms, recordings[i].end_ms);
     }
