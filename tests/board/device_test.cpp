@@ -163,6 +163,61 @@ TEST_F(fake_led_class, capture_and_sample_only_read_the_device)
     }
 }
 
+// A device tree that is no sysfs: files that would hang a read or never
+// end it, and names or numbers a board cannot hold. Capture says why in a
+// comment for each, and writes a board that check takes.
+TEST_F(fake_led_class, capture_reads_a_hostile_tree_with_bounds_and_writes_a_board_check_takes)
+{
+    const std::string long_name(100, 'x');
+    const std::string long_text(5000, '1');
+    led("fifo:red", {{"max_brightness", "1\n"}});
+    ASSERT_EQ(mkfifo((dir + "/fifo:red/brightness").c_str(), 0644), 0);
+    led("fifo:green", {{"max_brightness", "1\n"}, {"brightness", "0\n"}});
+    ASSERT_EQ(mkfifo((dir + "/fifo:green/trigger").c_str(), 0644), 0);
+    led("fifo:blue", {{"brightness", "0\n"}});
+    ASSERT_EQ(mkfifo((dir + "/fifo:blue/max_brightness").c_str(), 0644), 0);
+    led("zero:red", {{"max_brightness", "1\n"}});
+    ASSERT_EQ(symlink("/dev/zero", (dir + "/zero:red/brightness").c_str()), 0);
+    led("long:red", {{"max_brightness", long_text}, {"brightness", "0\n"}});
+    led("a b:red", {{"max_brightness", "1\n"}, {"brightness", "0\n"}});
+    led(long_name, {{"max_brightness", "1\n"}, {"brightness", "0\n"}});
+    led("wide:red", {{"max_brightness", "4294967296\n"}, {"brightness", "0\n"}});
+
+    const std::string board = path("captured.ini");
+    const program_run capture = ledsim({"capture", dir, "-o", board});
+    ASSERT_EQ(capture.status, 0) << capture.error;
+    const std::string text = text_of(board);
+    const std::string notes[] = {
+        "# not represented: the LED \"a b:red\", a name with a space, which ledsim's traces, "
+        "recordings and requests cannot carry\n",
+        "# not represented: the LED fifo:blue, whose max_brightness is a FIFO, no attribute "
+        "file\n",
+        "# not represented: the LED long:red, whose max_brightness is longer than a page, no "
+        "attribute file\n",
+        "# not represented: the LED wide:red, whose max_brightness 4294967296 is above the "
+        "board's 4294967295\n",
+        "# not represented: the LED \"" + long_name +
+            "\", a name longer than the 63 bytes of a kernel LED name\n",
+        "[fifo:red]\nmax_brightness=1\n# not kept: brightness, which is a FIFO, no attribute "
+        "file\n",
+        "[fifo:green]\nmax_brightness=1\nbrightness=0\n# not kept: trigger, which is a FIFO, no "
+        "attribute file\n",
+        "[zero:red]\nmax_brightness=1\n# not kept: brightness, which is a symlink, no attribute "
+        "file\n",
+    };
+    for (const std::string &note : notes)
+        EXPECT_NE(text.find(note), std::string::npos) << note << "\nin:\n" << text;
+    const program_run check = ledsim({"check", board});
+    EXPECT_EQ(check.status, 0) << check.error;
+
+    // Sample holds its files open: one it cannot read as an attribute
+    // refuses the LED, and nothing waits on it.
+    const program_run sample = ledsim({"sample", dir, "--record", path("r.rec"), "--for", "0.01"});
+    EXPECT_EQ(sample.status, 125);
+    EXPECT_EQ(sample.error,
+              "ledsim: " + dir + "/fifo:red/brightness is a FIFO, no attribute file\n");
+}
+
 // The recording's header, up to its first change at 0.
 std::string header_of(const std::string &recording)
 {

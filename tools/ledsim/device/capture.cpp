@@ -24,16 +24,26 @@ bool is_one_of(const std::string &name, const char *const *list, size_t count)
     return std::any_of(list, list + count, [&](const char *known) { return name == known; });
 }
 
-// A group header of a GLib key file holds any UTF-8 but brackets and
-// control characters; "board" is the board's own group, and white space at
-// either end would not survive the header.
-bool carries_led_name(const std::string &name)
+// What keeps an LED's name out of a board, or empty: a group header of a
+// GLib key file holds any UTF-8 but brackets and control characters,
+// "board" is the board's own group, white space at either end would not
+// survive the header; and `ledsim check` takes no name with a space (a
+// word of traces and requests) or longer than the kernel's.
+std::string led_name_refusal(const std::string &name)
 {
+    // The kernel's LED_MAX_NAME_SIZE, less its terminating NUL.
+    constexpr size_t LED_NAME_MAX = 63;
     if (name.empty() || name == "board" || !g_utf8_validate(name.c_str(), -1, nullptr) ||
-        g_ascii_isspace(name.front()) || g_ascii_isspace(name.back()))
-        return false;
-    return std::none_of(name.begin(), name.end(),
-                        [](char c) { return c == '[' || c == ']' || g_ascii_iscntrl(c); });
+        g_ascii_isspace(name.front()) || g_ascii_isspace(name.back()) ||
+        std::any_of(name.begin(), name.end(),
+                    [](char c) { return c == '[' || c == ']' || g_ascii_iscntrl(c); }))
+        return "a name the board format cannot carry";
+    if (name.find(' ') != std::string::npos)
+        return "a name with a space, which ledsim's traces, recordings and requests cannot carry";
+    if (name.size() > LED_NAME_MAX)
+        return "a name longer than the " + std::to_string(LED_NAME_MAX) +
+               " bytes of a kernel LED name";
+    return "";
 }
 
 // A trigger goes in a ';'-separated list of names without white space.
@@ -55,10 +65,8 @@ std::string shown(const std::string &text)
 bool read_number(const std::string &path, unsigned long min, unsigned long &value, std::string &why)
 {
     std::string text;
-    if (!read_attribute_file(path, text)) {
-        why = std::string("cannot be read: ") + strerror(errno);
+    if (!read_attribute_file(path, text, why))
         return false;
-    }
     if (parse_attribute_number(text, value) && value >= min)
         return true;
     why = "reads " + shown(text);
@@ -74,15 +82,20 @@ public:
         const std::string path = dir_ + "/" + name;
         if (!g_file_test(path.c_str(), G_FILE_TEST_IS_DIR))
             return;
-        if (!carries_led_name(name)) {
-            note_ += "# not represented: the LED " + shown(name) +
-                     ", a name the board format cannot carry\n";
+        if (const std::string refusal = led_name_refusal(name); !refusal.empty()) {
+            note_ += "# not represented: the LED " + shown(name) + ", " + refusal + "\n";
             return;
         }
         std::string text;
         unsigned long max = 0;
         if (!read_number(path + "/max_brightness", 1, max, text)) {
             note_ += "# not represented: the LED " + name + ", whose max_brightness " + text + "\n";
+            return;
+        }
+        if (max > G_MAXUINT) {
+            note_ += "# not represented: the LED " + name + ", whose max_brightness " +
+                     std::to_string(max) + " is above the board's " + std::to_string(G_MAXUINT) +
+                     "\n";
             return;
         }
         std::string group = "\n[" + name + "]\nmax_brightness=" + std::to_string(max) + "\n";
@@ -94,9 +107,8 @@ public:
         trigger_list triggers;
         if (!g_file_test((path + "/trigger").c_str(), G_FILE_TEST_EXISTS)) {
             group += "has_trigger=false\n";
-        } else if (!read_attribute_file(path + "/trigger", text)) {
-            group +=
-                std::string("# not kept: trigger, which cannot be read: ") + strerror(errno) + "\n";
+        } else if (std::string why; !read_attribute_file(path + "/trigger", text, why)) {
+            group += "# not kept: trigger, which " + why + "\n";
         } else {
             triggers = parse_trigger_list(text);
             offer(triggers.offered);
@@ -151,8 +163,9 @@ private:
             if (file == "brightness" || file == "max_brightness" || file == "trigger" ||
                 is_one_of(file, DEVICE_FILES, G_N_ELEMENTS(DEVICE_FILES)))
                 continue;
-            std::string value;
-            if (is_kernel_trigger_file(file) && read_attribute_file(path + "/" + file, value)) {
+            std::string value, why;
+            if (is_kernel_trigger_file(file) &&
+                read_attribute_file(path + "/" + file, value, why)) {
                 if (!value.empty() && value.back() == '\n')
                     value.pop_back();
                 notes += "# not kept: " + escaped(file) + " reads " + shown(value) +

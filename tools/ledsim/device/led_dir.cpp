@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <glib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool list_led_dir(const std::string &dir, std::vector<std::string> &names, std::string &problem)
@@ -26,30 +27,56 @@ bool list_led_dir(const std::string &dir, std::vector<std::string> &names, std::
     return true;
 }
 
-bool read_attribute_fd(int fd, std::string &text)
+int open_attribute(const std::string &path, std::string &why)
 {
-    text.clear();
-    char chunk[4096];
-    for (off_t at = 0;;) {
-        const ssize_t got = pread(fd, chunk, sizeof chunk, at);
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return true;
-        text.append(chunk, static_cast<size_t>(got));
-        at += got;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    struct stat file;
+    if (fd < 0 || fstat(fd, &file) != 0) {
+        why = errno == ELOOP ? "is a symlink, no attribute file"
+                             : std::string("cannot be read: ") + strerror(errno);
+        if (fd >= 0)
+            close(fd);
+        return -1;
     }
+    if (S_ISREG(file.st_mode))
+        return fd;
+    close(fd);
+    why = S_ISFIFO(file.st_mode)  ? "is a FIFO, no attribute file"
+          : S_ISDIR(file.st_mode) ? "is a directory, no attribute file"
+                                  : "is a device or socket, no attribute file";
+    return -1;
 }
 
-bool read_attribute_file(const std::string &path, std::string &text)
+bool read_attribute_fd(int fd, std::string &text, std::string &why)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    static const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    // One byte more than a page tells a longer file.
+    text.resize(page + 1);
+    size_t at = 0;
+    while (at < text.size()) {
+        const ssize_t got = pread(fd, &text[at], text.size() - at, static_cast<off_t>(at));
+        if (got < 0) {
+            why = std::string("cannot be read: ") + strerror(errno);
+            return false;
+        }
+        if (got == 0)
+            break;
+        at += static_cast<size_t>(got);
+    }
+    text.resize(at);
+    if (text.size() <= page)
+        return true;
+    why = "is longer than a page, no attribute file";
+    return false;
+}
+
+bool read_attribute_file(const std::string &path, std::string &text, std::string &why)
+{
+    const int fd = open_attribute(path, why);
     if (fd < 0)
         return false;
-    const bool read = read_attribute_fd(fd, text);
-    const int error = errno;
+    const bool read = read_attribute_fd(fd, text, why);
     close(fd);
-    errno = error;
     return read;
 }
 

@@ -48,17 +48,12 @@ struct sampled_led {
     bool seen = false;
 };
 
-int open_attribute(const std::string &path)
-{
-    return open(path.c_str(), O_RDONLY | O_CLOEXEC);
-}
-
 bool open_led(const std::string &dir, sampled_led &led, std::string &problem)
 {
     const std::string path = dir + "/" + led.name;
-    std::string text;
+    std::string text, why;
     unsigned long max = 0;
-    if (!read_attribute_file(path + "/max_brightness", text) ||
+    if (!read_attribute_file(path + "/max_brightness", text, why) ||
         !parse_attribute_number(text, max) || max == 0) {
         problem = path + " is no LED with a max_brightness";
         return false;
@@ -69,16 +64,18 @@ bool open_led(const std::string &dir, sampled_led &led, std::string &problem)
         return false;
     }
     led.max_brightness = max;
-    led.brightness_fd = open_attribute(path + "/brightness");
+    led.brightness_fd = open_attribute(path + "/brightness", why);
     if (led.brightness_fd < 0) {
-        problem = "cannot read " + path + "/brightness: " + strerror(errno);
+        problem = path + "/brightness " + why;
         return false;
     }
-    led.trigger_fd = open_attribute(path + "/trigger");
-    led.hw_changed_fd = open_attribute(path + "/brightness_hw_changed");
+    // Either may be missing: the LED then has no trigger, or the kernel no
+    // report of the hardware's changes.
+    led.trigger_fd = open_attribute(path + "/trigger", why);
+    led.hw_changed_fd = open_attribute(path + "/brightness_hw_changed", why);
     // A sysfs file wakes a poller only after it has been read once.
     if (led.hw_changed_fd >= 0)
-        read_attribute_fd(led.hw_changed_fd, text);
+        read_attribute_fd(led.hw_changed_fd, text, why);
     return true;
 }
 
@@ -99,8 +96,8 @@ bool find_leds(const sample_options &options, std::vector<sampled_led> &leds, st
         if (!list_led_dir(options.dir, names, problem))
             return false;
         for (const std::string &name : names) {
-            std::string text;
-            if (read_attribute_file(options.dir + "/" + name + "/max_brightness", text))
+            std::string text, why;
+            if (read_attribute_file(options.dir + "/" + name + "/max_brightness", text, why))
                 leds.emplace_back().name = name;
         }
         if (leds.empty()) {
@@ -134,13 +131,13 @@ public:
     void sample_all(long long at_us)
     {
         for (size_t i = 0; i < leds_.size(); ++i) {
-            std::string text;
+            std::string text, why;
             unsigned long brightness = 0;
-            if (!read_attribute_fd(leds_[i].brightness_fd, text) ||
+            if (!read_attribute_fd(leds_[i].brightness_fd, text, why) ||
                 !parse_attribute_number(text, brightness))
                 brightness = 0; // an LED gone from the device shows nothing
             std::string trigger;
-            if (leds_[i].trigger_fd >= 0 && read_attribute_fd(leds_[i].trigger_fd, text))
+            if (leds_[i].trigger_fd >= 0 && read_attribute_fd(leds_[i].trigger_fd, text, why))
                 trigger = parse_trigger_list(text).active;
             if (trigger == "none")
                 trigger.clear();
@@ -167,12 +164,12 @@ public:
             return;
         const long long at_us = g_get_monotonic_time() - start_us;
         for (size_t k = 0; k < fds.size(); ++k) {
-            std::string text;
+            std::string text, why;
             unsigned long brightness = 0;
             sampled_led &led = leds_[owners[k]];
             // Reading it again is also what lets the next change wake us.
             if ((fds[k].revents & (POLLPRI | POLLERR)) &&
-                read_attribute_fd(led.hw_changed_fd, text) &&
+                read_attribute_fd(led.hw_changed_fd, text, why) &&
                 parse_attribute_number(text, brightness))
                 note(at_us, owners[k], brightness, led.trigger);
         }
