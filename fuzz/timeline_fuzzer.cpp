@@ -63,9 +63,9 @@ void check_recording(const char *path)
     diff_options exact;
     exact.tolerance_ms = 0;
     if (!diff_recordings(r, r, exact).empty())
-        fail("a recording that differs from itself, exactly", diff_recordings(r, r, exact)[0]);
+        fail("a recording that differs from itself, exactly", diff_recordings(r, r, exact)[0].text);
     if (!diff_recordings(r, r, diff_options{}).empty())
-        fail("a recording that differs from itself", diff_recordings(r, r, diff_options{})[0]);
+        fail("a recording that differs from itself", diff_recordings(r, r, diff_options{})[0].text);
 }
 
 } // namespace

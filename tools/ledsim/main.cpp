@@ -165,9 +165,9 @@ int diff_verb(const verb_call &call)
             return 2;
         }
     }
-    const std::vector<std::string> report = diff_recordings(expected, actual, options);
-    for (const std::string &difference : report)
-        printf("%s\n", difference.c_str());
+    const std::vector<led_difference> report = diff_recordings(expected, actual, options);
+    for (const led_difference &difference : report)
+        printf("%s\n", difference.text.c_str());
     return report.empty() ? 0 : 1;
 }
 

@@ -429,13 +429,13 @@ std::string first_difference(const std::string &led, led_timeline &want, led_tim
 
 } // namespace
 
-std::vector<std::string> diff_recordings(const recording &expected, const recording &actual,
-                                         const diff_options &options)
+std::vector<led_difference> diff_recordings(const recording &expected, const recording &actual,
+                                            const diff_options &options)
 {
     const tolerance t(options);
     const auto want = points_of(expected);
     const auto got = points_of(actual);
-    std::vector<std::string> report;
+    std::vector<led_difference> report;
     for (size_t led = 0; led < expected.leds.size(); ++led) {
         const std::string &name = expected.leds[led];
         if (!options.only.empty() &&
@@ -448,12 +448,12 @@ std::vector<std::string> diff_recordings(const recording &expected, const record
         led_timeline a(actual, actual_spans);
         std::string difference = first_difference(name, e, a, t);
         if (!difference.empty())
-            report.push_back(difference);
+            report.push_back({name, difference});
     }
     if (!t.same_time(expected.end_ms, actual.end_ms))
-        report.push_back("end: expected the run to end at " + seconds(expected.end_ms) + " (" +
-                         expected.path + ":" + std::to_string(expected.end_line) + ")\n" +
-                         "     shown    its end at " + seconds(actual.end_ms) + " (" + actual.path +
-                         ":" + std::to_string(actual.end_line) + ")");
+        report.push_back({"", "end: expected the run to end at " + seconds(expected.end_ms) + " (" +
+                                  expected.path + ":" + std::to_string(expected.end_line) + ")\n" +
+                                  "     shown    its end at " + seconds(actual.end_ms) + " (" +
+                                  actual.path + ":" + std::to_string(actual.end_line) + ")"});
     return report;
 }

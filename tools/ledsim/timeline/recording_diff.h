@@ -23,5 +23,10 @@ struct diff_options {
 // whatever its phase; a moment shorter than the tolerance as a trigger
 // starts or stops as part of that change; and the time the recordings end. Returns the first
 // difference of each LED that differs and a difference of the ends, empty when they match.
-std::vector<std::string> diff_recordings(const recording &expected, const recording &actual,
-                                         const diff_options &options);
+struct led_difference {
+    std::string led;  // the LED's name; empty for the time the recordings end
+    std::string text; // what a person reads: "NAME: expected ..." on its first line
+};
+
+std::vector<led_difference> diff_recordings(const recording &expected, const recording &actual,
+                                            const diff_options &options);
