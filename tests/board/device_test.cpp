@@ -283,8 +283,8 @@ TEST_F(fake_led_class, sample_records_each_change_while_the_command_runs)
         ledsim({"sample", dir, "--record", recording, "--rate", "100", "--", "sh", "-c", script});
     EXPECT_EQ(sample.status, 3) << sample.error; // the command's own
     const std::string text = text_of(recording);
-    EXPECT_EQ(header_of(text),
-              "ledsim-recording 1\nboard leds\nled mute white/1\nled status red/255 green/255\n");
+    EXPECT_EQ(header_of(text), "ledsim-recording 2\nboard leds\nsampled 100\nled mute white/1\nled "
+                               "status red/255 green/255\n");
     EXPECT_EQ(changes_in_windows(text, 400), (std::vector<std::string>{
                                                  "~0 status colour #00ff00",
                                                  "~400 status colour #ff0000",
@@ -310,7 +310,7 @@ TEST_F(fake_led_class, sample_for_a_time_names_the_board_and_keeps_its_order)
     EXPECT_EQ(changes_in_windows(text_of(recording), 300),
               (std::vector<std::string>{"~0 b colour #ff0000", "~0 a colour #090000", "end ~300"}));
     EXPECT_EQ(header_of(text_of(recording)),
-              "ledsim-recording 1\nboard board.ini\nled b red/1\nled a red/255\n");
+              "ledsim-recording 2\nboard board.ini\nsampled 20\nled b red/1\nled a red/255\n");
 
     // A board the device does not match is refused before anything runs.
     ASSERT_TRUE(g_file_set_contents(board.c_str(), "[b:red]\n[a:red]\n", -1, nullptr));

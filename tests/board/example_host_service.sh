@@ -31,8 +31,8 @@ record "$work/changed.events" "$work/changed.rec"
 status=0
 report=$("$ledsim" diff "$example/golden.rec" "$work/changed.rec") || status=$?
 [ "$status" -eq 1 ] || fail "a changed service: diff exits $status, not 1"
-grep -q '^battery: expected heartbeat: #ff0000 (red) from 3.500 s' <<<"$report" ||
-    fail "the report does not name the battery's heartbeat: $report"
+grep -q '^battery: expected heartbeat flashing #ff0000 (red) twice every 1260 ms: .* from 3.500 s to 6.500 s' <<<"$report" ||
+    fail "the report does not name the battery's heartbeat span: $report"
 grep -q '^recording_top:' <<<"$report" && fail "the report names an LED that did not change: $report"
 
 # On the machine's clock: two runs match within the tolerance, the changed

@@ -90,6 +90,33 @@ std::string jittered(const std::string &recording, long long shift)
     return text;
 }
 
+// `recording` as a sampler reading `rate_hz` times a second sees it: each
+// change at the first sample after it, the first sample `phase` ms in.
+std::string sampled(const std::string &recording, long long rate_hz, long long phase)
+{
+    const long long period = 1000 / rate_hz;
+    std::string text;
+    size_t start = 0;
+    while (start < recording.size()) {
+        const size_t end = recording.find('\n', start);
+        std::string l = recording.substr(start, end - start);
+        start = end + 1;
+        if (l == "ledsim-recording 1") {
+            l = "ledsim-recording 2";
+        } else if (l.rfind("board ", 0) == 0) {
+            l += "\nsampled " + std::to_string(rate_hz);
+        } else if (!l.empty() && g_ascii_isdigit(l[0])) {
+            const size_t space = l.find(' ');
+            const long long at = std::stoll(l.substr(0, space));
+            const long long seen =
+                at <= phase ? phase : phase + (at - phase + period - 1) / period * period;
+            l = std::to_string(seen) + l.substr(space);
+        }
+        text += l + "\n";
+    }
+    return text;
+}
+
 struct outcome {
     int status;
     std::string output;
@@ -170,6 +197,16 @@ TEST_F(recording_diff, compares_as_a_person_would)
         return red + "1000 status colour " + colour + "\n" + std::to_string(1000 + ms) +
                " status colour " + then + "\nend 2000\n";
     };
+    // Lit under default-on from 1 s, then `removed` (the trigger).
+    const auto trigger_removed = [](const std::string &removed) {
+        return HEADER + "1000 status trigger default-on\n1000 status colour #ff0000 kernel\n" +
+               removed + "end 4000\n";
+    };
+    // A colour every 200 ms, then red for a second.
+    const std::string rapid = "1000 status colour #ff0000\n1200 status colour #00ff00\n"
+                              "1400 status colour #0000ff\n1600 status colour #ffffff\n"
+                              "1800 status colour #ffff00\n2000 status colour #ff0000\n"
+                              "3000 status colour #000000\n";
     // An idle kernel's heartbeat for 10 s.
     const std::string heartbeat = HEADER + heartbeat_edges(0, 1260, 10000) + "end 10000\n";
     // A heartbeat's flashes, then the trigger removed at 3 s, lit.
@@ -449,7 +486,8 @@ TEST_F(recording_diff, compares_as_a_person_would)
          HEADER + "100 status colour #00ff00\n4800 status colour #ff0000\nend 6000\n",
          {},
          1,
-         "status: expected heartbeat: #ff0000 (red) from 1.000 s to 1.074 s"},
+         "status: expected heartbeat flashing #ff0000 (red) twice every 1260 ms: 70 ms on, again "
+         "315 ms after for 70 ms from 1.000 s to 4.800 s (DIR/expected.rec:6)"},
         {"a heartbeat that stops after 6 s",
          heartbeat,
          HEADER + heartbeat_edges(0, 1260, 6000) + "end 10000\n",
@@ -468,6 +506,74 @@ TEST_F(recording_diff, compares_as_a_person_would)
          {},
          0,
          ""},
+        {"a change 80 ms early, outside the tolerance",
+         GOLDEN,
+         HEADER + "20 power colour #ff0000\n" + BLINK + "end 6000\n",
+         {},
+         1,
+         "shown    #ff0000 (red) from 0.020 s to the end (DIR/actual.rec:5)"},
+        {"a blink every 200 ms against one every 230 ms, 15 % slower",
+         HEADER + blink_edges(0, 200, 100, 4000) + "end 4000\n",
+         HEADER + blink_edges(0, 230, 100, 4000) + "end 4000\n",
+         {},
+         1,
+         "shown    timer blinking #0000ff (blue) every 230 ms, 100 ms on"},
+        {"dark for one sample where a trigger is removed",
+         trigger_removed("2500 status trigger none\n2500 status colour #00ff00\n"),
+         trigger_removed("2520 status trigger none\n2520 status colour #000000\n"
+                         "2540 status colour #00ff00\n"),
+         {"--tolerance", "1000"},
+         0,
+         ""},
+        {"dark where a trigger is removed, then another colour",
+         trigger_removed("2500 status trigger none\n2500 status colour #00ff00\n"),
+         trigger_removed("2520 status trigger none\n2520 status colour #000000\n"
+                         "2540 status colour #0000ff\n"),
+         {"--tolerance", "1000"},
+         1,
+         "shown    #0000ff (blue) from 2.520 s to the end (DIR/actual.rec:7)"},
+        {"a loaded heartbeat sampled at 50 Hz, its 70 ms flashes seen as 60 and 80 ms",
+         heartbeat,
+         sampled(HEADER + heartbeat_edges(0, 1170, 10000) + "end 10000\n", 50, 13),
+         {"--tolerance", "1000", "--period-tolerance", "30"},
+         0,
+         ""},
+        {"a sampled heartbeat that stops",
+         heartbeat,
+         sampled(HEADER + heartbeat_edges(0, 1250, 6000) + "end 10000\n", 50, 7),
+         {"--tolerance", "1000", "--period-tolerance", "30"},
+         1,
+         "shown    heartbeat: #000000 (off) from 5.387 s to the end"},
+        {"an in-between colour at an LED's first change",
+         HEADER + "2000 status colour #ffffff\nend 4000\n",
+         HEADER + "2020 status colour #0000ff\n2040 status colour #ffffff\nend 4000\n",
+         {},
+         0,
+         ""},
+        {"colours every 200 ms, one of them 60 ms late",
+         HEADER + rapid + "end 4000\n",
+         HEADER + "1000 status colour #ff0000\n1200 status colour #00ff00\n"
+                  "1460 status colour #0000ff\n1600 status colour #ffffff\n"
+                  "1800 status colour #ffff00\n2070 status colour #ff0000\n"
+                  "3000 status colour #000000\nend 4000\n",
+         {"--tolerance", "1000"},
+         0,
+         ""},
+        {"colours every 200 ms, one left out",
+         HEADER + rapid + "end 4000\n",
+         HEADER + "1000 status colour #ff0000\n1200 status colour #00ff00\n"
+                  "1600 status colour #ffffff\n1800 status colour #ffff00\n"
+                  "2000 status colour #ff0000\n3000 status colour #000000\nend 4000\n",
+         {"--tolerance", "1000"},
+         1,
+         "status: expected #0000ff (blue) from 1.400 s to 1.600 s (DIR/expected.rec:7)\n"
+         "        shown    #ffffff (white) from 1.600 s to 1.800 s (DIR/actual.rec:7)"},
+        {"red to green through 200 ms of off, against none",
+         red + "1000 status colour #000000\n1200 status colour #00ff00\nend 2000\n",
+         red_to_green,
+         {"--tolerance", "1000"},
+         1,
+         "status: expected #000000 (off) from 1.000 s to 1.200 s (DIR/expected.rec:6)"},
     };
     for (const diff_case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -513,8 +619,9 @@ TEST_F(recording_diff, refuses_what_is_no_recording_it_can_compare)
         {"no end line", HEADER + POWER_RED, "6: truncated: no end line"},
         {"a last line cut off", HEADER + "100 power colo",
          "5: truncated: the last line has no end"},
-        {"another format version", "ledsim-recording 2\nboard demo.ini\nend 0\n",
-         "1: a recording of format version 2; this ledsim reads version 1"},
+        {"another format version", "ledsim-recording 3\nboard demo.ini\nend 0\n",
+         "1: a recording of format version 3; this ledsim reads versions 1 and 2"},
+        {"a rate in a recording of version 1", HEADER + "sampled 50\nend 0\n", "5: not a change"},
         {"no recording at all", "[board]\ntriggers=timer\n", "1: not a ledsim recording"},
         {"an LED of no led line", HEADER + "100 mute colour #ff0000\nend 200\n",
          "5: LED mute has no led line"},

@@ -14,7 +14,6 @@
 #include "timeline/recording_diff.h"
 #include "verb_grammar.h"
 #include "view/plot_program.h"
-#include "web/playback_page.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -110,14 +109,6 @@ int plot_verb(const verb_call &call)
     std::vector<const char *> paths;
     for (const std::string &path : call.words)
         paths.push_back(path.c_str());
-    const std::string *board = call.value("board");
-    const bool page = g_str_has_suffix(picture->c_str(), ".html");
-    if (board && !page)
-        return usage_error("plot", "--board is for a page (-o FILE.html), not", *picture);
-    if (page && !is_recording(paths[0]))
-        return usage_error("plot", "a page plays recordings, not traces:", paths[0]);
-    if (page)
-        return write_playback_page(paths, board ? board->c_str() : nullptr, picture->c_str());
     if (is_recording(paths[0]))
         return exec_plot_program("recordings", picture->c_str(), paths);
     if (paths.size() > 1)
@@ -279,21 +270,12 @@ const verb VERBS[] = {
      "    after BOARD; the command starts after \"--\" or at the first word\n"
      "    after BOARD that is no option.\n",
      run_verb},
-    {{"plot",
-      {{nullptr, 'o', value::required, "FILE", "the picture, dump or page to write"},
-       {"board", 0, value::required, "BOARD",
-        "for a page: the board whose panel it shows (default:\nthe one the recording names, "
-        "beside it)"}},
-      1,
-      2},
-     "TRACE -o FILE\nRECORDING [RECORDING] -o FILE\nRECORDING [RECORDING] [--board BOARD] -o "
-     "FILE.html",
+    {{"plot", {{nullptr, 'o', value::required, "FILE", "the picture or dump to write"}}, 1, 2},
+     "TRACE -o FILE\nRECORDING [RECORDING] -o FILE",
      "    Draw what the LEDs showed over the run a trace or a recording\n"
      "    records, as FILE (.svg or .png), or as a Value Change Dump for\n"
      "    logic-analyser viewers (.vcd); two recordings (those of a failed\n"
-     "    diff) one above the other, LED by LED. As FILE.html, a page that\n"
-     "    plays the recordings on the board's panel, loading nothing: two\n"
-     "    side by side, with the differences diff reports.\n",
+     "    diff) one above the other, LED by LED.\n",
      plot_verb},
     {{"check", {}, 1, 1},
      "BOARD",

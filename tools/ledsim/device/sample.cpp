@@ -221,6 +221,7 @@ int sample_device(const sample_options &options)
     recorder out(board_name, names, maxima);
     g_free(board_name);
     sampler s(leds, out);
+    out.sampled_at(options.rate_hz);
     if (!out.open(options.record_path, problem))
         return fail(problem);
     if (!options.board_path.empty() && out.file().replaces(options.board_path))

@@ -3,7 +3,6 @@
 #include "timeline/recording.h"
 
 #include "common/input_file.h"
-#include "timeline/words.h"
 
 #include <cerrno>
 #include <climits>
@@ -18,6 +17,18 @@ constexpr const char *MAGIC = "ledsim-recording";
 constexpr long long SAME_CHANGE_MS = 2;
 
 const char *const CHANNELS[] = {"red", "green", "blue"};
+
+std::vector<std::string> words_of(const std::string &line)
+{
+    std::vector<std::string> words;
+    char **split = g_strsplit_set(line.c_str(), " \t", -1);
+    for (char **w = split; *w; ++w) {
+        if (**w)
+            words.emplace_back(*w);
+    }
+    g_strfreev(split);
+    return words;
+}
 
 bool parse_count(const std::string &word, long long &value)
 {
@@ -57,7 +68,7 @@ bool read_recording(const char *path, recording &r, std::string &problem)
     r.path = path;
     input_lines lines(path);
     std::unordered_map<std::string, uint32_t> led_index, trigger_index{{"none", 0}};
-    bool ended = false;
+    bool ended = false, sampled_version = false;
     auto fail = [&](size_t number, const std::string &what) {
         problem = std::string(path) + ":" + std::to_string(number) + ": " + what;
         return false;
@@ -74,10 +85,13 @@ bool read_recording(const char *path, recording &r, std::string &problem)
             if (words.size() != 2 || words[0] != MAGIC)
                 return fail(number, std::string("not a ledsim recording (it starts with \"") +
                                         MAGIC + " " + std::to_string(RECORDING_VERSION) + "\")");
-            if (words[1] != std::to_string(RECORDING_VERSION))
+            if (words[1] != std::to_string(RECORDING_VERSION) &&
+                words[1] != std::to_string(SAMPLED_RECORDING_VERSION))
                 return fail(number, "a recording of format version " + words[1].substr(0, 20) +
-                                        "; this ledsim reads version " +
-                                        std::to_string(RECORDING_VERSION));
+                                        "; this ledsim reads versions " +
+                                        std::to_string(RECORDING_VERSION) + " and " +
+                                        std::to_string(SAMPLED_RECORDING_VERSION));
+            sampled_version = words[1] == std::to_string(SAMPLED_RECORDING_VERSION);
             continue;
         }
         if (line.empty() || line[0] == '#')
@@ -91,6 +105,12 @@ bool read_recording(const char *path, recording &r, std::string &problem)
             return fail(number, not_a_change);
         if (words[0] == "board" && words.size() == 2 && r.board.empty() && r.leds.empty()) {
             r.board = words[1];
+            continue;
+        }
+        long long rate = 0;
+        if (words[0] == "sampled" && words.size() == 2 && sampled_version && !r.board.empty() &&
+            r.leds.empty() && !r.sample_rate_hz && parse_count(words[1], rate) && rate > 0) {
+            r.sample_rate_hz = rate;
             continue;
         }
         if (words[0] == "led" && words.size() >= 3 && !r.board.empty() && r.changes.empty()) {
@@ -178,8 +198,11 @@ bool recorder::open(const std::string &path, std::string &problem)
     if (!file_.open(path, problem))
         return false;
     out_ = file_.stream();
-    put_line(std::string(MAGIC) + " " + std::to_string(RECORDING_VERSION));
+    const int version = sampled_hz_ ? SAMPLED_RECORDING_VERSION : RECORDING_VERSION;
+    put_line(std::string(MAGIC) + " " + std::to_string(version));
     put_line("board " + board_name_);
+    if (sampled_hz_)
+        put_line("sampled " + std::to_string(sampled_hz_));
     for (const lamp &l : lamps_) {
         std::string line = "led " + l.name;
         for (size_t c = 0; c < CHANNEL_MAX; ++c) {

@@ -22,7 +22,10 @@
 //   end 2000
 // Times are milliseconds since the command started.
 
+// Version 2 may say, after its board, the rate it was sampled at
+// ("sampled 50"); a recording without that line is of version 1.
 constexpr int RECORDING_VERSION = 1;
+constexpr int SAMPLED_RECORDING_VERSION = 2;
 
 // Small, as a recording may hold millions of them.
 struct recorded_change {
@@ -38,6 +41,7 @@ struct recorded_change {
 struct recording {
     std::string path;
     std::string board;
+    long long sample_rate_hz = 0;              // 0: not sampled, made on the board
     std::vector<std::string> leds;             // logical LED names, in board order
     std::vector<std::string> led_channels;     // each LED's "red/255 green/255 blue/255"
     std::vector<std::string> triggers{"none"}; // the names the changes use, "none" first
@@ -67,6 +71,12 @@ public:
     // The recording is in its place once published: until then, the file
     // there is kept.
     bool open(const std::string &path, std::string &problem);
+    // Before open: the recording is of samples taken `rate_hz` times a
+    // second, and says so.
+    void sampled_at(long long rate_hz)
+    {
+        sampled_hz_ = rate_hz;
+    }
     const output_file &file() const;
     bool publish(std::string &problem);
     // What kernel LED `led` (an index into `leds`) shows from `at_us` on;
@@ -90,6 +100,7 @@ private:
     void put_line(const std::string &text);
 
     std::string board_name_;
+    long long sampled_hz_ = 0;
     std::vector<std::string> leds_;
     std::vector<lamp> lamps_;
     std::vector<level> levels_;

@@ -1,15 +1,22 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
+// The rules this file implements, with an example for each, are in
+// docs/recordings.md, "How recordings are compared".
 #include "timeline/recording_diff.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <deque>
 #include <map>
 
 namespace {
 
 constexpr uint32_t NO_TRIGGER = 0; // recording::triggers[0] is "none"
 constexpr uint32_t DARK = 0;
+// A lamp's channels written one after another by a busy machine: the
+// longest an in-between colour lasts in a recording made on the board.
+constexpr long long MOMENT_MS = 50;
 
 // What one LED shows from a moment on: every change of a recording at one
 // millisecond taken together.
@@ -22,8 +29,7 @@ struct point {
 };
 
 // A span of what an LED showed: a steady colour, or a blink or double flash
-// that keeps its colour, period and times on (within the tolerance)
-// throughout.
+// that keeps its colour, period and times on throughout.
 struct span {
     long long from_ms = 0;
     int line = 0;
@@ -35,8 +41,10 @@ struct span {
     long long first_rise_ms = 0; // the phase, compared only when exact
     // A double flash's second flash, after the first's rise; 0: one flash.
     long long second_rise_ms = 0, second_on_ms = 0;
-    // The LED's points the span covers, [first_point, end_point).
-    size_t first_point = 0, end_point = 0;
+    // A moment of a change in progress, left out where the other
+    // recording has nothing for it; with `joins_next` the change after it
+    // starts with it.
+    bool passing = false, joins_next = false;
 };
 
 class tolerance {
@@ -47,19 +55,21 @@ public:
     {
         return std::llabs(a - b) <= ms_;
     }
-    // A duration of a blink, by its share of the expected one.
-    bool same_duration(long long expected, long long actual) const
-    {
-        return std::llabs(expected - actual) <= of_duration(expected);
-    }
     long long ms() const
     {
         return ms_;
     }
-    // At least a millisecond, the recording's resolution, unless exact.
-    long long of_duration(long long expected) const
+    // How far a duration of a blink may be off: its share of the expected
+    // one, at least a millisecond (the recording's resolution), plus
+    // `sampling_ms` where its ends were sampled; never more than the
+    // tolerance, and nothing when exact.
+    long long of_duration(long long expected, long long sampling_ms) const
     {
-        return std::min(ms_, std::max(1LL, expected * percent_ / 100));
+        return std::min(ms_, std::max(1LL, expected * percent_ / 100) + sampling_ms);
+    }
+    bool same_duration(long long expected, long long actual, long long sampling_ms) const
+    {
+        return std::llabs(expected - actual) <= of_duration(expected, sampling_ms);
     }
 
 private:
@@ -67,236 +77,328 @@ private:
     long long percent_;
 };
 
-std::vector<std::vector<point>> points_of(const recording &r)
+// One sample period of a sampled recording, 0 for one made on the board.
+long long sample_ms(const recording &r)
 {
-    std::vector<std::vector<point>> points(r.leds.size(), std::vector<point>(1));
-    for (const recorded_change &c : r.changes) {
-        std::vector<point> &list = points[c.led];
-        point next = list.back();
-        if (c.is_trigger)
-            next.trigger = c.trigger;
-        else
-            next.colour = c.colour;
-        next.edge = !c.is_trigger && c.by_kernel && next.trigger != NO_TRIGGER;
-        if (list.back().at_ms == c.at_ms) {
-            // Changes at one moment are one change.
-            next.edge = next.edge && list.back().edge;
-            if (list.back().line)
-                next.line = list.back().line;
-            else
-                next.line = c.line;
-            list.back() = next;
-        } else {
-            next.at_ms = c.at_ms;
-            next.line = c.line;
-            list.push_back(next);
-        }
-    }
-    return points;
+    return r.sample_rate_hz ? (1000 + r.sample_rate_hz - 1) / r.sample_rate_hz : 0;
 }
 
-// Cuts one LED's points into spans. A blink is at least two full periods
-// of the kernel's edges alternating between dark and one colour, one flash
-// a period; a double flash (a heartbeat) the same with two flashes a
-// period, the second nearer the first than the next period. A change of
-// its period, times on or colour begins a new span, and so does its stop:
-// a next edge that does not come when due.
+// The interval `j` of a blink's period: on, off (one flash); on, to the
+// second rise, on, to the next period (a double flash).
+struct beat {
+    size_t intervals = 0;
+    std::array<long long, 4> ms{};
+};
+
+// Cuts one LED's points, given one by one, into spans. A blink is at least
+// two full periods of the kernel's edges alternating between dark and one
+// colour, one flash a period; a double flash (a heartbeat) the same with
+// two flashes a period, the second nearer the first than the next period.
+// Each interval must be within the period's tolerance of that of the
+// second period (the first may have been lit since its trigger was set);
+// one that is not ends the span. Keeps a few points at a time.
 class span_finder {
 public:
-    span_finder(const std::vector<point> &p, long long end_ms, const tolerance &t)
-        : p_(p), end_ms_(end_ms), t_(t)
+    span_finder(const tolerance &t, long long sampling_ms) : t_(t), sampling_ms_(sampling_ms) {}
+
+    std::vector<span> &spans()
     {
+        return out_;
     }
 
-    std::vector<span> spans() const
+    void push(const point &p)
     {
-        std::vector<span> list;
-        for (size_t k = 0; k < p_.size();) {
-            span blink;
-            size_t next = flashing_from(k, 1, blink);
-            if (next == k)
-                next = flashing_from(k, 2, blink);
-            if (next == k) {
-                list.push_back(steady(k));
-                ++k;
-                continue;
-            }
-            // Dark before the first rise, for less than a period, is the
-            // blink's phase: a kernel timer starts where it starts.
-            if (!list.empty() && !list.back().blinks && list.back().colour == DARK &&
-                list.back().trigger == blink.trigger &&
-                blink.from_ms - list.back().from_ms <=
-                    blink.period_ms + t_.of_duration(blink.period_ms)) {
-                blink.from_ms = list.back().from_ms;
-                blink.line = list.back().line;
-                blink.first_point = list.back().first_point;
-                list.pop_back();
-            }
-            blink.end_point = next;
-            list.push_back(blink);
-            k = next;
-        }
-        // The dark start every LED has is not compared on its own: on the
-        // machine's clock the command's first change comes some
-        // milliseconds in, and when it comes is compared as that change.
-        if (list.size() > 1 && list[0].line == 0)
-            list.erase(list.begin());
-        absorb_changes_in_progress(list);
-        return list;
+        if (blinking_ && extends_blink(p))
+            return;
+        if (blinking_)
+            end_blink(p.at_ms);
+        pending_.push_back(p);
+        find(false);
     }
 
-    // The span of point `k` alone.
-    span steady(size_t k) const
+    void finish(long long end_ms)
     {
-        span s;
-        s.from_ms = p_[k].at_ms;
-        s.line = p_[k].line;
-        s.trigger = p_[k].trigger;
-        s.colour = p_[k].colour;
-        s.first_point = k;
-        s.end_point = k + 1;
-        return s;
-    }
-
-    // A span shorter than the tolerance where a trigger starts or stops, or
-    // between two steady colours, is part of that change, not a showing of
-    // its own: the kernel turns an LED off as it changes trigger, a timer's
-    // first edge or last edge may fall just before or after the write, and
-    // a lamp's channels are LEDs written one after another, so a sampler or
-    // another clock sees such a span or not by chance. A return to the
-    // colour before is a flash, and stays. From span `from` on.
-    void absorb_changes_in_progress(std::vector<span> &list, size_t from = 0) const
-    {
-        const auto steady_untriggered = [](const span &s) {
-            return !s.blinks && s.trigger == NO_TRIGGER;
-        };
-        for (size_t i = from; i + 1 < list.size();) {
-            const span &s = list[i], &next = list[i + 1];
-            const span *before = i > 0 ? &list[i - 1] : nullptr;
-            const bool short_span = !s.blinks && next.from_ms - s.from_ms < t_.ms();
-            const bool starts_trigger = s.colour == DARK && next.trigger != NO_TRIGGER &&
-                                        (!before || before->trigger != next.trigger);
-            const bool ends_trigger = s.trigger != NO_TRIGGER && next.trigger != s.trigger &&
-                                      before && before->trigger == s.trigger;
-            const bool mixes_colour = before && steady_untriggered(*before) &&
-                                      steady_untriggered(s) && steady_untriggered(next) &&
-                                      before->colour != next.colour;
-            if (short_span && (starts_trigger || mixes_colour)) {
-                list[i + 1].from_ms = s.from_ms;
-                list[i + 1].line = s.line;
-                list[i + 1].first_point = s.first_point;
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-            } else if (short_span && ends_trigger) {
-                list[i - 1].end_point = s.end_point;
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-            } else {
-                ++i;
-            }
-        }
+        // The end line is when the command ended, as far off as the
+        // tolerance: a blink whose next edge was due then goes on to it.
+        if (blinking_)
+            end_blink(end_ms - t_.ms());
+        find(true);
     }
 
 private:
-    // Every LED starts dark: the first point lit is a rise, and so is a
-    // trigger's first point lit (heartbeat lights the LED as it is set).
+    enum class found { no, not_yet, yes };
+
     bool is_rise(size_t k) const
     {
-        return k < p_.size() && p_[k].trigger != NO_TRIGGER && p_[k].colour != DARK &&
-               (k == 0 || p_[k - 1].colour == DARK || p_[k - 1].trigger != p_[k].trigger);
-    }
-    bool is_edge_to(size_t k, uint32_t colour, uint32_t trigger) const
-    {
-        return k < p_.size() && p_[k].edge && p_[k].colour == colour && p_[k].trigger == trigger;
-    }
-    long long time_of(size_t k) const
-    {
-        return k < p_.size() ? p_[k].at_ms : end_ms_;
+        const point &p = pending_[k];
+        const point &before = k ? pending_[k - 1] : before_;
+        return p.trigger != NO_TRIGGER && p.colour != DARK &&
+               (before.colour == DARK || before.trigger != p.trigger);
     }
 
-    // The blink (`flashes` 1) or double flash (2, a heartbeat's) that
-    // rises at `k`, and the index after it; `k` when none.
-    size_t flashing_from(size_t k, size_t flashes, span &blink) const
+    // Spans from the pending points, as far as they are certain.
+    void find(bool finished)
     {
-        if (!is_rise(k))
-            return k;
-        const uint32_t colour = p_[k].colour, trigger = p_[k].trigger;
-        const size_t edges = 2 * flashes;
-        // Edge `j` of a period comes while the LED shows this.
-        const auto shows_after = [&](size_t j) { return j % 2 ? DARK : colour; };
-        // due[j]: when edge j of a period comes after its first rise;
-        // due[edges] is the next period's rise.
-        std::vector<long long> due(edges + 1);
-        // The times of each whole period after the first, edge by edge.
-        std::vector<std::vector<long long>> periods(edges + 1);
-        size_t rise = k;
-        int cycles = 0;
-        for (;; rise += edges, ++cycles) {
-            std::vector<long long> times(edges + 1);
-            bool whole = true;
-            for (size_t j = 1; j <= edges && whole; ++j) {
-                whole = is_edge_to(rise + j, shows_after(j), trigger);
-                if (whole)
-                    times[j] = p_[rise + j].at_ms - p_[rise].at_ms;
+        while (!pending_.empty()) {
+            found blink = found::no;
+            beat shape;
+            if (is_rise(0)) {
+                blink = flashing(1, finished, shape);
+                if (blink == found::no)
+                    blink = flashing(2, finished, shape);
             }
-            if (!whole)
-                break;
-            if (cycles == 0) {
-                due = times;
-                // The first flash is the one the second follows soon.
-                if (flashes == 2 && 2 * due[2] >= due[4])
-                    return k;
-            } else {
-                bool alike = true;
-                for (size_t j = 1; j <= edges; ++j)
-                    alike = alike && t_.same_duration(due[j], times[j]);
-                if (!alike)
-                    break;
-                for (size_t j = 1; j <= edges; ++j)
-                    periods[j].push_back(times[j]);
+            if (blink == found::not_yet)
+                return;
+            if (blink == found::yes) {
+                start_blink(shape);
+                return;
             }
+            emit_steady(pending_.front());
+            before_ = pending_.front();
+            pending_.pop_front();
         }
-        // Two full periods before it counts as flashing: one could be chance.
-        if (cycles < 2)
-            return k;
-        // Described by its median period after the first, whose rise may
-        // be where the trigger was set: the kernel lights the LED as it is
-        // set, when a sampler sees it up to a sample late.
-        std::vector<long long> typical(edges + 1);
-        for (size_t j = 1; j <= edges; ++j) {
-            std::vector<long long> &times = periods[j];
-            std::nth_element(times.begin(),
-                             times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2),
-                             times.end());
-            typical[j] = times[times.size() / 2];
-        }
-        blink.from_ms = p_[k].at_ms;
-        blink.first_rise_ms = p_[k].at_ms;
-        blink.line = p_[k].line;
-        blink.first_point = k;
-        blink.trigger = trigger;
-        blink.colour = colour;
-        blink.blinks = true;
-        blink.period_ms = typical[edges];
-        blink.on_ms = typical[1];
-        if (flashes == 2) {
-            blink.second_rise_ms = typical[2];
-            blink.second_on_ms = typical[3] - typical[2];
-        }
-        // The last period: its edges as far as they come when due. The
-        // pattern goes on through the last of them if nothing else comes
-        // before the next is due; else it stopped there.
-        size_t seen = 0;
-        while (seen + 1 < edges && is_edge_to(rise + seen + 1, shows_after(seen + 1), trigger) &&
-               t_.same_duration(due[seen + 1], p_[rise + seen + 1].at_ms - p_[rise].at_ms))
-            ++seen;
-        const long long next_due = due[seen + 1] + t_.of_duration(due[seen + 1]);
-        if (time_of(rise + seen + 1) - p_[rise].at_ms <= next_due)
-            return rise + seen + 1;
-        return rise + seen;
     }
 
-    const std::vector<point> &p_;
-    long long end_ms_;
+    // Whether the pending points from the first make a blink of `flashes`
+    // a period.
+    found flashing(size_t flashes, bool finished, beat &shape) const
+    {
+        const size_t edges = 2 * flashes, needed = 2 * edges + 1;
+        const point &rise = pending_[0];
+        for (size_t j = 1; j < needed && j < pending_.size(); ++j) {
+            const point &p = pending_[j];
+            if (!p.edge || p.trigger != rise.trigger || p.colour != (j % 2 ? DARK : rise.colour))
+                return found::no;
+        }
+        if (pending_.size() < needed)
+            return finished ? found::no : found::not_yet;
+        shape.intervals = edges;
+        for (size_t j = 0; j < edges; ++j)
+            shape.ms[j] = pending_[edges + j + 1].at_ms - pending_[edges + j].at_ms;
+        // The first flash is the one the second follows soon.
+        if (flashes == 2 && 2 * (shape.ms[0] + shape.ms[1]) >= period_of(shape))
+            return found::no;
+        for (size_t j = 0; j < edges; ++j) {
+            const long long first = pending_[j + 1].at_ms - pending_[j].at_ms;
+            const bool lit_as_set = j == 0 && first > shape.ms[0] && first <= shape.ms[0] + t_.ms();
+            if (!lit_as_set && !t_.same_duration(shape.ms[j], first, sampling_ms_))
+                return found::no;
+        }
+        return found::yes;
+    }
+
+    static long long period_of(const beat &b)
+    {
+        long long sum = 0;
+        for (size_t j = 0; j < b.intervals; ++j)
+            sum += b.ms[j];
+        return sum;
+    }
+
+    void start_blink(const beat &shape)
+    {
+        blinking_ = true;
+        reference_ = shape;
+        sums_ = shape;
+        periods_ = 1;
+        const point &rise = pending_.front();
+        span s;
+        s.from_ms = s.first_rise_ms = rise.at_ms;
+        s.line = rise.line;
+        s.trigger = rise.trigger;
+        s.colour = rise.colour;
+        s.blinks = true;
+        out_.push_back(s);
+        // The second period's points, and the first's, are the blink.
+        const size_t taken = 2 * shape.intervals;
+        last_ = pending_[taken];
+        before_last_ = pending_[taken - 1];
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(taken + 1));
+        next_ = 0;
+        std::deque<point> rest;
+        rest.swap(pending_);
+        for (const point &p : rest)
+            push(p);
+    }
+
+    bool extends_blink(const point &p)
+    {
+        const span &blink = out_.back();
+        const long long interval = p.at_ms - last_.at_ms;
+        if (!p.edge || p.trigger != blink.trigger ||
+            p.colour != (next_ % 2 ? blink.colour : DARK) ||
+            !t_.same_duration(reference_.ms[next_], interval, sampling_ms_))
+            return false;
+        current_.ms[next_] = interval;
+        if (++next_ == reference_.intervals) {
+            for (size_t j = 0; j < reference_.intervals; ++j)
+                sums_.ms[j] += current_.ms[j];
+            ++periods_;
+            next_ = 0;
+        }
+        before_last_ = last_;
+        last_ = p;
+        return true;
+    }
+
+    // The blink's last edge is `last_`; what comes next comes at `next_ms`.
+    // It ran through that edge if nothing came before the next edge was
+    // due; else it stopped there, and that edge begins what follows.
+    void end_blink(long long next_ms)
+    {
+        blinking_ = false;
+        span &blink = out_.back();
+        blink.period_ms = period_of(sums_) / periods_;
+        blink.on_ms = sums_.ms[0] / periods_;
+        if (reference_.intervals == 4) {
+            blink.second_rise_ms = (sums_.ms[0] + sums_.ms[1]) / periods_;
+            blink.second_on_ms = sums_.ms[2] / periods_;
+        }
+        const long long due = reference_.ms[next_];
+        before_ = last_;
+        if (next_ms - last_.at_ms > due + t_.of_duration(due, sampling_ms_)) {
+            before_ = before_last_;
+            pending_.push_front(last_);
+        }
+    }
+
+    void emit_steady(const point &p)
+    {
+        span s;
+        s.from_ms = p.at_ms;
+        s.line = p.line;
+        s.trigger = p.trigger;
+        s.colour = p.colour;
+        out_.push_back(s);
+    }
+
     const tolerance &t_;
+    long long sampling_ms_;
+    std::vector<span> out_;
+    std::deque<point> pending_;
+    point before_; // the point before the first pending one: every LED starts dark
+    bool blinking_ = false;
+    beat reference_, sums_, current_;
+    long long periods_ = 0;
+    size_t next_ = 0;          // the interval the next edge of the blink ends
+    point last_, before_last_; // the blink's last two edges
+};
+
+// Each channel of `mixed` is that of `from` or of `to`.
+bool is_mix(uint32_t mixed, uint32_t from, uint32_t to)
+{
+    for (const uint32_t mask : {0xff0000U, 0x00ff00U, 0x0000ffU})
+        if ((mixed & mask) != (from & mask) && (mixed & mask) != (to & mask))
+            return false;
+    return true;
+}
+
+// The spans of one LED, each marked where it is a moment of a change in
+// progress (docs/recordings.md).
+class led_spans {
+public:
+    led_spans(const tolerance &t, long long sample_ms)
+        : t_(t), sample_ms_(sample_ms), finder_(t, 2 * sample_ms), spans_(finder_.spans())
+    {
+    }
+
+    void add(const recorded_change &c)
+    {
+        if (c.at_ms != building_.at_ms) {
+            finder_.push(building_);
+            building_.at_ms = c.at_ms;
+            building_.line = c.line;
+            building_.edge = true;
+        } else if (!building_.line) {
+            building_.line = c.line;
+        }
+        if (c.is_trigger)
+            building_.trigger = c.trigger;
+        else
+            building_.colour = c.colour;
+        // Changes at one moment are one change, an edge if all are.
+        building_.edge =
+            building_.edge && !c.is_trigger && c.by_kernel && building_.trigger != NO_TRIGGER;
+    }
+
+    std::vector<span> &finish(long long end_ms)
+    {
+        finder_.push(building_);
+        finder_.finish(end_ms);
+        take_in_phases();
+        mark_passing();
+        return spans_;
+    }
+
+private:
+    // Dark under a trigger before its blink's first rise, for less than a
+    // period, is the blink's phase: a kernel timer starts where it starts.
+    void take_in_phases()
+    {
+        for (size_t i = 0; i + 1 < spans_.size(); ++i) {
+            span &dark = spans_[i], &blink = spans_[i + 1];
+            if (!dark.blinks && dark.colour == DARK && dark.trigger == blink.trigger &&
+                blink.blinks &&
+                blink.from_ms - dark.from_ms <=
+                    blink.period_ms + t_.of_duration(blink.period_ms, 2 * sample_ms_)) {
+                blink.from_ms = dark.from_ms;
+                blink.line = dark.line;
+                spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+    }
+
+    void mark_passing()
+    {
+        const long long moment = std::min(t_.ms(), std::max(MOMENT_MS, 2 * sample_ms_));
+        for (size_t i = 1; i + 1 < spans_.size(); ++i) {
+            span &s = spans_[i];
+            const span &before = spans_[i - 1], &next = spans_[i + 1];
+            const long long lasts = next.from_ms - s.from_ms;
+            if (s.blinks || lasts >= t_.ms())
+                continue;
+            const bool dark_as_trigger_changes =
+                s.colour == DARK && (before.trigger != s.trigger || next.trigger != s.trigger);
+            const bool last_of_trigger =
+                s.trigger != NO_TRIGGER && next.trigger != s.trigger && before.trigger == s.trigger;
+            const bool written = in_between(i, moment);
+            s.passing = dark_as_trigger_changes || last_of_trigger || written;
+            s.joins_next = dark_as_trigger_changes || written;
+        }
+    }
+
+    bool is_steady_colour(size_t k) const
+    {
+        return !spans_[k].blinks && spans_[k].trigger == NO_TRIGGER;
+    }
+
+    // Whether span `i` is a colour between two others that a lamp's
+    // channels, written one after another, pass through: steady colours,
+    // no trigger, in a run of such moments lasting less than `moment`, each
+    // channel that of the colour before the run or that after.
+    bool in_between(size_t i, long long moment) const
+    {
+        const auto short_colour = [&](size_t k) {
+            return is_steady_colour(k) && spans_[k + 1].from_ms - spans_[k].from_ms < moment;
+        };
+        if (!short_colour(i))
+            return false;
+        size_t first = i, last = i;
+        while (first > 1 && short_colour(first - 1))
+            --first;
+        while (last + 2 < spans_.size() && short_colour(last + 1))
+            ++last;
+        const span &before = spans_[first - 1], &after = spans_[last + 1];
+        return is_steady_colour(first - 1) && is_steady_colour(last + 1) &&
+               after.from_ms - spans_[first].from_ms < moment && before.colour != after.colour &&
+               is_mix(spans_[i].colour, before.colour, after.colour);
+    }
+
+    const tolerance &t_;
+    long long sample_ms_;
+    span_finder finder_;
+    std::vector<span> &spans_;
+    point building_; // every LED starts dark
 };
 
 const char *colour_name(uint32_t colour)
@@ -321,42 +423,18 @@ std::string seconds(long long ms)
     return text;
 }
 
-class led_timeline {
-public:
-    led_timeline(const recording &r, const span_finder &finder)
-        : r_(r), finder_(finder), spans_(finder.spans())
-    {
-    }
-
-    // Span `i`, a blink, as the changes it is made of: a blink of just
-    // over two periods on one side is a few flashes on the other.
-    void unroll(size_t i)
-    {
-        std::vector<span> steady;
-        for (size_t k = spans_[i].first_point; k < spans_[i].end_point; ++k)
-            steady.push_back(finder_.steady(k));
-        spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(i));
-        spans_.insert(spans_.begin() + static_cast<std::ptrdiff_t>(i), steady.begin(),
-                      steady.end());
-        // What the blink took in as its start stays so.
-        finder_.absorb_changes_in_progress(spans_, i);
-    }
-
-    size_t size() const
-    {
-        return spans_.size();
-    }
-    const span &operator[](size_t i) const
-    {
-        return spans_[i];
-    }
+// One LED's spans in one recording.
+struct led_timeline {
+    const recording &file;
+    std::vector<span> &spans;
+    long long sampling_ms;
 
     // "timer blinking #0000ff (blue) every 200 ms, 100 ms on from 0.200 s
     // to 6.100 s (golden.rec:6)"
     std::string describe(size_t i) const
     {
-        const span &s = spans_[i];
-        const std::string &trigger = r_.triggers[s.trigger];
+        const span &s = spans[i];
+        const std::string &trigger = file.triggers[s.trigger];
         std::string text;
         if (s.blinks && s.second_rise_ms)
             text = trigger + " flashing " + colour_text(s.colour) + " twice every " +
@@ -369,62 +447,155 @@ public:
         else
             text = (s.trigger == NO_TRIGGER ? "" : trigger + ": ") + colour_text(s.colour);
         text += " from " + seconds(s.from_ms) + " to ";
-        text += i + 1 < spans_.size() ? seconds(spans_[i + 1].from_ms) : "the end";
-        return text + " (" + r_.path + (s.line ? ":" + std::to_string(s.line) : "") + ")";
+        text += i + 1 < spans.size() ? seconds(spans[i + 1].from_ms) : "the end";
+        return text + " (" + file.path + (s.line ? ":" + std::to_string(s.line) : "") + ")";
     }
 
-    const recording &file() const
+    long long end_of(size_t i) const
     {
-        return r_;
+        return i + 1 < spans.size() ? spans[i + 1].from_ms : file.end_ms;
+    }
+};
+
+class led_comparison {
+public:
+    led_comparison(led_timeline &want, led_timeline &got, const tolerance &t)
+        : want_(want), got_(got), t_(t)
+    {
+    }
+
+    // The first difference, "" when none.
+    std::string first_difference(const std::string &led)
+    {
+        auto &e = want_.spans;
+        auto &a = got_.spans;
+        // The dark start every LED has is not compared on its own, only
+        // when the first change comes.
+        size_t i = e.size() > 1 && e[0].line == 0 ? 1 : 0;
+        size_t j = a.size() > 1 && a[0].line == 0 ? 1 : 0;
+        const std::string indent(led.size() + 2, ' ');
+        while (i < e.size() || j < a.size()) {
+            const long long phase = i > 0 && e[i - 1].blinks && t_.ms() ? e[i - 1].period_ms : 0;
+            if (i < e.size() && j < a.size()) {
+                if (same_showing(e[i], a[j], phase)) {
+                    ++i, ++j;
+                    continue;
+                }
+                if (const size_t run = fits_beat(want_, i, got_, j, phase)) {
+                    ++i, j += run;
+                    continue;
+                }
+                if (const size_t run = fits_beat(got_, j, want_, i, phase)) {
+                    ++j, i += run;
+                    continue;
+                }
+            }
+            if (j < a.size() && a[j].passing) {
+                pass(a, j++);
+                continue;
+            }
+            if (i < e.size() && e[i].passing) {
+                pass(e, i++);
+                continue;
+            }
+            if (j >= a.size())
+                return led + ": expected " + want_.describe(i) + "\n" + indent +
+                       "shown    nothing more: " + got_.describe(a.size() - 1);
+            if (i >= e.size())
+                return led + ": expected nothing more: " + want_.describe(e.size() - 1) + "\n" +
+                       indent + "shown    " + got_.describe(j);
+            return led + ": expected " + want_.describe(i) + "\n" + indent + "shown    " +
+                   got_.describe(j);
+        }
+        return "";
     }
 
 private:
-    const recording &r_;
-    const span_finder &finder_;
-    std::vector<span> spans_;
+    // A moment left out: the change after it starts with it, or the span
+    // before it lasts through it.
+    static void pass(std::vector<span> &spans, size_t k)
+    {
+        if (spans[k].joins_next && k + 1 < spans.size()) {
+            spans[k + 1].from_ms = spans[k].from_ms;
+            spans[k + 1].line = spans[k].line;
+        }
+    }
+
+    bool same_showing(const span &e, const span &a, long long phase) const
+    {
+        const long long sampling = want_.sampling_ms + got_.sampling_ms;
+        if (t_.ms() == 0 && e.blinks && a.blinks && e.first_rise_ms != a.first_rise_ms)
+            return false;
+        if (want_.file.triggers[e.trigger] != got_.file.triggers[a.trigger] ||
+            e.colour != a.colour || e.blinks != a.blinks ||
+            std::llabs(e.from_ms - a.from_ms) > t_.ms() + phase)
+            return false;
+        if (!e.blinks)
+            return true;
+        if ((e.second_rise_ms == 0) != (a.second_rise_ms == 0))
+            return false;
+        return t_.same_duration(e.period_ms, a.period_ms, sampling) &&
+               t_.same_duration(e.on_ms, a.on_ms, sampling) &&
+               t_.same_duration(e.second_rise_ms, a.second_rise_ms, sampling) &&
+               t_.same_duration(e.second_on_ms, a.second_on_ms, sampling);
+    }
+
+    // How many of `flashes`' steady spans from `k` on are blink `b` of
+    // `blinking` as it goes on: a blink of a few periods on one side may
+    // be too short to count as one on the other. 0 when none.
+    size_t fits_beat(const led_timeline &blinking, size_t b, const led_timeline &flashes, size_t k,
+                     long long phase) const
+    {
+        const span &blink = blinking.spans[b];
+        const std::vector<span> &s = flashes.spans;
+        if (!blink.blinks || s[k].blinks || s[k].trigger != blink.trigger ||
+            std::llabs(blink.from_ms - s[k].from_ms) > t_.ms() + phase)
+            return 0;
+        const long long sampling = blinking.sampling_ms + flashes.sampling_ms;
+        beat shape;
+        shape.intervals = blink.second_rise_ms ? 4 : 2;
+        shape.ms = {blink.on_ms, blink.period_ms - blink.on_ms, blink.second_on_ms,
+                    blink.period_ms - blink.second_rise_ms - blink.second_on_ms};
+        if (shape.intervals == 4)
+            shape.ms[1] = blink.second_rise_ms - blink.on_ms;
+        const long long blink_end = blinking.end_of(b);
+        size_t m = k;
+        // Dark first, for less than a period: the phase.
+        if (s[m].colour == DARK)
+            ++m;
+        for (size_t j = 0; m < s.size() && !s[m].blinks && s[m].trigger == blink.trigger &&
+                           s[m].colour == (j % 2 ? DARK : blink.colour);
+             ++m, j = (j + 1) % shape.intervals) {
+            const long long lasts = flashes.end_of(m) - s[m].from_ms, due = shape.ms[j];
+            const bool last = m + 1 == s.size() || s[m + 1].trigger != blink.trigger;
+            // The first flash may have been lit since the trigger was set.
+            const bool lit_as_set = j == 0 && m <= k + 1 && lasts > due && lasts <= due + t_.ms();
+            const bool fits = last ? lasts <= due + t_.of_duration(due, sampling)
+                                   : t_.same_duration(due, lasts, sampling) || lit_as_set;
+            if (!fits)
+                return 0;
+        }
+        // It ends where the blink ends, as far as a period.
+        if (m == k || std::llabs(flashes.end_of(m - 1) - blink_end) > t_.ms() + blink.period_ms)
+            return 0;
+        return m - k;
+    }
+
+    led_timeline &want_, &got_;
+    const tolerance &t_;
 };
 
-// `after_blink`: the expected span before is a blink, whose phase moves
-// when it stops by up to its period. Exact (tolerance 0), the phase counts.
-bool same_showing(const recording &re, const span &e, const recording &ra, const span &a,
-                  const span *after_blink, const tolerance &t)
+std::vector<std::vector<span>> spans_of(const recording &r, const tolerance &t)
 {
-    const bool exact = t.ms() == 0;
-    if (exact && e.blinks && a.blinks && e.first_rise_ms != a.first_rise_ms)
-        return false;
-    const long long phase = after_blink && !exact ? after_blink->period_ms : 0;
-    if (re.triggers[e.trigger] != ra.triggers[a.trigger] || e.colour != a.colour ||
-        e.blinks != a.blinks || std::llabs(e.from_ms - a.from_ms) > t.ms() + phase)
-        return false;
-    if (!e.blinks)
-        return true;
-    if ((e.second_rise_ms == 0) != (a.second_rise_ms == 0))
-        return false;
-    return t.same_duration(e.period_ms, a.period_ms) && t.same_duration(e.on_ms, a.on_ms) &&
-           t.same_duration(e.second_rise_ms, a.second_rise_ms) &&
-           t.same_duration(e.second_on_ms, a.second_on_ms);
-}
-
-std::string first_difference(const std::string &led, led_timeline &want, led_timeline &got,
-                             const tolerance &t)
-{
-    const std::string indent(led.size() + 2, ' ');
-    for (size_t i = 0; i < want.size() || i < got.size(); ++i) {
-        if (i < want.size() && i < got.size() && want[i].blinks != got[i].blinks) {
-            (want[i].blinks ? want : got).unroll(i);
-        }
-        if (i >= got.size())
-            return led + ": expected " + want.describe(i) + "\n" + indent +
-                   "shown    nothing more: " + got.describe(got.size() - 1);
-        if (i >= want.size())
-            return led + ": expected nothing more: " + want.describe(want.size() - 1) + "\n" +
-                   indent + "shown    " + got.describe(i);
-        const span *after_blink = i > 0 && want[i - 1].blinks ? &want[i - 1] : nullptr;
-        if (!same_showing(want.file(), want[i], got.file(), got[i], after_blink, t))
-            return led + ": expected " + want.describe(i) + "\n" + indent + "shown    " +
-                   got.describe(i);
-    }
-    return "";
+    std::deque<led_spans> leds;
+    for (size_t led = 0; led < r.leds.size(); ++led)
+        leds.emplace_back(t, sample_ms(r));
+    for (const recorded_change &c : r.changes)
+        leds[c.led].add(c);
+    std::vector<std::vector<span>> spans;
+    for (led_spans &led : leds)
+        spans.push_back(std::move(led.finish(r.end_ms)));
+    return spans;
 }
 
 } // namespace
@@ -433,8 +604,8 @@ std::vector<led_difference> diff_recordings(const recording &expected, const rec
                                             const diff_options &options)
 {
     const tolerance t(options);
-    const auto want = points_of(expected);
-    const auto got = points_of(actual);
+    auto want = spans_of(expected, t);
+    auto got = spans_of(actual, t);
     std::vector<led_difference> report;
     for (size_t led = 0; led < expected.leds.size(); ++led) {
         const std::string &name = expected.leds[led];
@@ -442,11 +613,9 @@ std::vector<led_difference> diff_recordings(const recording &expected, const rec
             std::find(options.only.begin(), options.only.end(), name) == options.only.end())
             continue;
         // Both recordings are of one board: the same LEDs in the same order.
-        const span_finder expected_spans(want[led], expected.end_ms, t);
-        const span_finder actual_spans(got[led], actual.end_ms, t);
-        led_timeline e(expected, expected_spans);
-        led_timeline a(actual, actual_spans);
-        std::string difference = first_difference(name, e, a, t);
+        led_timeline e{expected, want[led], sample_ms(expected)};
+        led_timeline a{actual, got[led], sample_ms(actual)};
+        std::string difference = led_comparison(e, a, t).first_difference(name);
         if (!difference.empty())
             report.push_back({name, difference});
     }

@@ -17,12 +17,13 @@ struct diff_options {
 };
 
 // Compares two recordings as a person watching the LEDs would, LED by LED
-// and span by span (docs/recordings.md): steady colours in order, each
-// within the tolerance of its expected time; blinking and double flashing
-// (heartbeat) by colour, period and times on over the whole of each,
-// whatever its phase; a moment shorter than the tolerance as a trigger
-// starts or stops as part of that change; and the time the recordings end. Returns the first
-// difference of each LED that differs and a difference of the ends, empty when they match.
+// and span by span, by the rules of docs/recordings.md ("How recordings
+// are compared"): steady colours in order, each within the tolerance of
+// its expected time; blinking and double flashing (heartbeat) by colour,
+// period and times on, whatever its phase; a moment of a change in
+// progress left out where the other has none; and the time the recordings
+// end. Returns the first difference of each LED that differs and a
+// difference of the ends, empty when they match.
 struct led_difference {
     std::string led;  // the LED's name; empty for the time the recordings end
     std::string text; // what a person reads: "NAME: expected ..." on its first line
