@@ -3,8 +3,8 @@
 #include "panel.h"
 
 #include "command.h"
+#include "common/json_text.h"
 #include "common/text_escape.h"
-#include "json_text.h"
 
 #include <algorithm>
 #include <glib.h>

@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "run.h"
 
+#include "common/json_text.h"
 #include "common/text_escape.h"
-#include "json_text.h"
 #include "log_capture.h"
 #include "panel.h"
 

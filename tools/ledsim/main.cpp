@@ -2,11 +2,13 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 // ledsim: a simulated LED board. Serves the kernel's LED class from a
 // board description, so that a host and the plug-in run without hardware.
+#include "board_listing.h"
 #include "common/output_file.h"
 #include "common/standard_output.h"
 #include "common/text_escape.h"
 #include "device/capture.h"
 #include "device/sample.h"
+#include "diff_report.h"
 #include "model/board_file.h"
 #include "run.h"
 #include "server/control.h"
@@ -89,14 +91,30 @@ int run_verb(const verb_call &call)
 
 int check_verb(const verb_call &call)
 {
-    const char *path = call.words[0].c_str();
+    const std::string &path = call.words[0];
     board b;
     std::string problem;
-    if (!load_board(path, b, problem)) {
+    const bool valid = load_board(path.c_str(), b, problem);
+    if (!valid)
+        fprintf(stderr, "ledsim: %s\n", problem.c_str());
+    if (call.has("json"))
+        fputs(check_json(path, valid ? &b : nullptr, problem).c_str(), stdout);
+    else if (valid)
+        printf("%s: %zu LEDs, %zu triggers besides none\n", path.c_str(), b.leds.size(),
+               b.triggers.size());
+    return valid ? 0 : 1;
+}
+
+int leds_verb(const verb_call &call)
+{
+    const std::string &path = call.words[0];
+    board b;
+    std::string problem;
+    if (!load_board(path.c_str(), b, problem)) {
         fprintf(stderr, "ledsim: %s\n", problem.c_str());
         return 1;
     }
-    printf("%s: %zu LEDs, %zu triggers besides none\n", path, b.leds.size(), b.triggers.size());
+    fputs((call.has("json") ? leds_json(path, b) : leds_text(b)).c_str(), stdout);
     return 0;
 }
 
@@ -166,8 +184,18 @@ int diff_verb(const verb_call &call)
         }
     }
     const std::vector<led_difference> report = diff_recordings(expected, actual, options);
-    for (const led_difference &difference : report)
-        printf("%s\n", difference.text.c_str());
+    const diff_outcome outcome{expected, actual, options, report};
+    if (const std::string *junit = call.value("junit")) {
+        if (!write_output_file(*junit, diff_junit(outcome), problem)) {
+            fprintf(stderr, "ledsim: %s\n", problem.c_str());
+            return 2;
+        }
+    }
+    if (call.has("json"))
+        fputs(diff_json(outcome).c_str(), stdout);
+    else
+        for (const led_difference &difference : report)
+            printf("%s\n", difference.text.c_str());
     return report.empty() ? 0 : 1;
 }
 
@@ -277,10 +305,15 @@ const verb VERBS[] = {
      "    logic-analyser viewers (.vcd); two recordings (those of a failed\n"
      "    diff) one above the other, LED by LED.\n",
      plot_verb},
-    {{"check", {}, 1, 1},
-     "BOARD",
+    {{"check", {{"json", 0, value::none, nullptr, "say it as one JSON object"}}, 1, 1},
+     "[--json] BOARD",
      "    Check a board description and say what is wrong with it.\n",
      check_verb},
+    {{"leds", {{"json", 0, value::none, nullptr, "list them as one JSON object"}}, 1, 1},
+     "[--json] BOARD",
+     "    List the LEDs of a board description: each lamp's channels, their\n"
+     "    kernel LEDs, maxima, starting brightness and trigger.\n",
+     leds_verb},
     {{"unplug", {}, 1, 1},
      "LED",
      "    Inside \"ledsim run\": remove an LED (a kernel LED such as power:red,\n"
@@ -305,7 +338,11 @@ const verb VERBS[] = {
         "a blink's or double flash's period and times on\n"
         "may differ by PERCENT of the expected (default 10),\n"
         "at most MS"},
-       {"only", 0, value::required, "LED...", "compare these LEDs only", true}},
+       {"only", 0, value::required, "LED...", "compare these LEDs only", true},
+       {"junit", 0, value::required, "FILE",
+        "also write the outcome as JUnit XML, a test case\n"
+        "an LED"},
+       {"json", 0, value::none, nullptr, "print the outcome as one JSON object"}},
       2,
       2},
      "[OPTION]... EXPECTED ACTUAL",

@@ -14,6 +14,8 @@ struct g_object_release {
 };
 using json_builder_ptr = std::unique_ptr<JsonBuilder, g_object_release>;
 
+// JSON output, one document a line: ledhost's records, ledsim's --json.
+
 // A builder inside the object of one output record, its "type" member
 // ("call", "panel", "message") set.
 json_builder_ptr json_record(const char *type);

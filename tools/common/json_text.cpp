@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
-#include "json_text.h"
+#include "common/json_text.h"
 
 json_builder_ptr json_record(const char *type)
 {
