@@ -175,6 +175,13 @@ recorder::recorder(std::string board_name, const std::vector<std::string> &leds,
 {
     for (size_t i = 0; i < leds.size(); ++i)
         levels_[i].max = maxima[i];
+    lamp_of_led_.resize(leds.size());
+    for (size_t i = 0; i < lamps_.size(); ++i) {
+        for (const int led : lamps_[i].led) {
+            if (led >= 0)
+                lamp_of_led_[static_cast<size_t>(led)] = i;
+        }
+    }
 }
 
 void recorder::put_line(const std::string &text)
@@ -244,15 +251,9 @@ void recorder::flush(size_t lamp_index)
 void recorder::flush_older_than(long long at_ms)
 {
     // The oldest first, so that the file stays in time order.
-    for (;;) {
-        size_t oldest = pending_.size();
-        for (size_t i = 0; i < pending_.size(); ++i) {
-            if (pending_[i].waiting && pending_[i].at_ms + SAME_CHANGE_MS <= at_ms &&
-                (oldest == pending_.size() || pending_[i].at_ms < pending_[oldest].at_ms))
-                oldest = i;
-        }
-        if (oldest == pending_.size())
-            return;
+    while (!waiting_.empty() && waiting_.top().first + SAME_CHANGE_MS <= at_ms) {
+        const size_t oldest = waiting_.top().second;
+        waiting_.pop();
         flush(oldest);
     }
 }
@@ -264,19 +265,15 @@ void recorder::shows(long long at_us, size_t led, unsigned long brightness,
     flush_older_than(at_ms);
     levels_[led].brightness = brightness;
     triggers_[led] = trigger;
-    for (size_t i = 0; i < lamps_.size(); ++i) {
-        const lamp &l = lamps_[i];
-        if (l.led[RED] != static_cast<int>(led) && l.led[GREEN] != static_cast<int>(led) &&
-            l.led[BLUE] != static_cast<int>(led))
-            continue;
-        pending_change &p = pending_[i];
-        if (!p.waiting) {
-            p.waiting = true;
-            p.at_ms = at_ms;
-            p.by_kernel = by_kernel;
-        } else {
-            p.by_kernel = p.by_kernel && by_kernel;
-        }
+    const size_t lamp_index = lamp_of_led_[led];
+    pending_change &p = pending_[lamp_index];
+    if (!p.waiting) {
+        p.waiting = true;
+        p.at_ms = at_ms;
+        p.by_kernel = by_kernel;
+        waiting_.emplace(at_ms, lamp_index);
+    } else {
+        p.by_kernel = p.by_kernel && by_kernel;
     }
 }
 

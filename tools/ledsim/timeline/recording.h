@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <queue>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A recording: what every logical LED of a board showed while one command
@@ -61,7 +64,9 @@ bool read_recording(const char *path, recording &r, std::string &problem);
 // Turns what each kernel LED shows into what each logical LED shows (its
 // lamp, lamp.h) and writes it. Changes of one LED less than a few
 // milliseconds apart are one change: the channels of a colour are written
-// one after the other, and nobody sees the colours between.
+// one after the other, and nobody sees the colours between. A change costs
+// the same on any number of LEDs: it touches its own lamp and the head of
+// the waiting changes.
 class recorder {
 public:
     // `leds`: the board's kernel LEDs ("power:red"), each with its maximum.
@@ -95,6 +100,10 @@ private:
         std::string written_trigger;
     };
 
+    // A lamp's waiting change by its start, then the lamp's index: the
+    // order the file takes.
+    using waiting_lamp = std::pair<long long, size_t>;
+
     void flush_older_than(long long at_ms);
     void flush(size_t lamp_index);
     void put_line(const std::string &text);
@@ -103,9 +112,11 @@ private:
     long long sampled_hz_ = 0;
     std::vector<std::string> leds_;
     std::vector<lamp> lamps_;
+    std::vector<size_t> lamp_of_led_; // each kernel LED's lamp
     std::vector<level> levels_;
     std::vector<std::string> triggers_;
-    std::vector<pending_change> pending_;
+    std::vector<pending_change> pending_; // by lamp
+    std::priority_queue<waiting_lamp, std::vector<waiting_lamp>, std::greater<>> waiting_;
     output_file file_;
     FILE *out_ = nullptr;
 };
