@@ -244,6 +244,7 @@ done
 say "repeat +2: $(put pattern:red repeat +2), reads $(get pattern:red repeat)"
 sleep 2
 say "after two runs: $(steady pattern:red)"
+say "a pattern run once: $(put pattern:red pattern '0 100 0 100 255 100 255 100') $(put pattern:red repeat 1), $(sleep 1; steady pattern:red)"
 say "none: $(put pattern:red trigger none), files $(files pattern:red), brightness $(get pattern:red brightness)"
 say "a ramp: $(put ramp:red trigger pattern) $(put ramp:red pattern '0 400 255 400'), $(ramps ramp:red)"
 
