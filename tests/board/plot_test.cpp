@@ -191,6 +191,59 @@ TEST_F(plot, two_recordings_show_each_led_expected_above_actual)
                        });
 }
 
+// A recording of `leds` LEDs, LED i lit from 1 s in red, green or blue by
+// turns (i % 3).
+std::string recording_of_leds(int leds)
+{
+    std::string text = "ledsim-recording 1\nboard big.ini\n";
+    for (int i = 0; i < leds; ++i)
+        text += "led led" + std::to_string(i) + " red/255 green/255 blue/255\n";
+    const char *const colours[] = {"#ff0000", "#00ff00", "#0000ff"};
+    for (int i = 0; i < leds; ++i)
+        text += "1000 led" + std::to_string(i) + " colour " + colours[i % 3] + "\n";
+    return text + "end 3900\n";
+}
+
+// Past cairo's 32,767 pixels the lanes grow thinner, to a pixel each; kept
+// here on its own: 32,687 pixels for the lanes, a quarter of each a gap.
+TEST_F(plot, a_board_of_thousands_of_leds_is_drawn_in_thinner_lanes)
+{
+    const std::string recording = path("big.rec");
+    const std::string png = path("big.png");
+    for (const int leds : {3000, 32687}) {
+        SCOPED_TRACE(leds);
+        ASSERT_TRUE(
+            g_file_set_contents(recording.c_str(), recording_of_leds(leds).c_str(), -1, nullptr));
+        ASSERT_EQ(run({LEDSIM_PATH, "plot", recording, "-o", png}), 0);
+        cairo_surface_t *image = cairo_image_surface_create_from_png(png.c_str());
+        ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+        const int lane = 32687 / leds;
+        EXPECT_EQ(cairo_image_surface_get_height(image), 36 + leds * lane + 44);
+        const unsigned char *data = cairo_image_surface_get_data(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        for (const int i : {0, 1, 2, leds / 2, leds - 1}) {
+            const int y = 36 + i * lane + (lane - lane / 4) / 2;
+            const auto colour_at = [&](double seconds) {
+                return *reinterpret_cast<const uint32_t *>(data + y * stride + x_at(seconds) * 4) &
+                       0xffffff;
+            };
+            EXPECT_EQ(colour_at(0.5), 0u) << "lane " << i;
+            EXPECT_EQ(colour_at(2.0), 0xff0000u >> (8 * (i % 3))) << "lane " << i;
+        }
+        cairo_surface_destroy(image);
+    }
+    // One more than fits: refused, and a way named.
+    ASSERT_TRUE(
+        g_file_set_contents(recording.c_str(), recording_of_leds(32688).c_str(), -1, nullptr));
+    g_remove(png.c_str());
+    std::string error;
+    EXPECT_EQ(run({LEDSIM_PATH, "plot", recording, "-o", png}, &error), 1);
+    EXPECT_EQ(error, "ledsim: " + png +
+                         ": 32688 lanes do not fit in a picture, even of a pixel each (32687 at "
+                         "most); a .vcd takes any number of LEDs\n");
+    EXPECT_FALSE(g_file_test(png.c_str(), G_FILE_TEST_EXISTS));
+}
+
 TEST_F(plot, refuses_what_it_cannot_draw)
 {
     const std::string trace = path("bad.trace");

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fontconfig/fontconfig.h>
 #include <glib.h>
+#include <map>
 
 namespace {
 
@@ -35,6 +36,33 @@ constexpr int TICKS = 8; // about as many
 // pixels, and its coordinates (24.8 fixed point) end at 2^23.
 constexpr size_t MAX_PNG_HEIGHT = 32767;
 constexpr size_t MAX_SVG_HEIGHT = (size_t{1} << 23) - 1;
+// A lamp's name is written in lanes with a band at least this high.
+constexpr int SMALLEST_NAME_BAND = 6;
+
+// The lanes' heights: LANE_HEIGHT each, or, where that many would not fit
+// in the tallest picture, as high as fits, a pixel at least, with only the
+// colour band and (where it fits) the name.
+struct lane_layout {
+    int lane = LANE_HEIGHT;
+    int label = LABEL_HEIGHT; // a trigger's mark and name; 0 in thinner lanes
+    int band = BAND_HEIGHT;
+};
+
+// False where not even lanes of a pixel fit.
+bool layout_of(size_t lane_count, size_t tallest, lane_layout &layout)
+{
+    const size_t room = tallest - TITLE_HEIGHT - AXIS_HEIGHT;
+    if (lane_count * LANE_HEIGHT <= room) {
+        layout = lane_layout{};
+        return true;
+    }
+    if (lane_count > room)
+        return false;
+    const int lane = static_cast<int>(room / lane_count);
+    // A gap of a quarter between lanes where there are pixels to spare.
+    layout = {lane, 0, lane >= 4 ? lane - lane / 4 : lane};
+    return true;
+}
 
 // A lamp from a moment on.
 struct moment {
@@ -165,7 +193,10 @@ double tick_step(double last_change)
 
 class picture {
 public:
-    picture(cairo_t *cr, double end) : cr_(cr), end_(end) {}
+    picture(cairo_t *cr, double end, const lane_layout &layout)
+        : cr_(cr), end_(end), layout_(layout)
+    {
+    }
 
     double x(double seconds) const
     {
@@ -186,7 +217,7 @@ public:
 
     void axis(double step, int lane_count)
     {
-        const double bottom = TITLE_HEIGHT + lane_count * LANE_HEIGHT;
+        const double bottom = TITLE_HEIGHT + lane_count * layout_.lane;
         const int decimals = step < 1 ? static_cast<int>(std::ceil(-std::log10(step))) : 0;
         // One tick more than tick_step's about TICKS, whatever rounding does.
         const int ticks = static_cast<int>(std::lround(end_ / step));
@@ -211,22 +242,51 @@ public:
 
     void draw(const lane &l, int index)
     {
-        const double top = TITLE_HEIGHT + index * LANE_HEIGHT;
-        const double band = top + LABEL_HEIGHT;
-        grey(0.13);
-        text(8, band + BAND_HEIGHT - 4, 12, l.name());
-        const std::vector<moment> &moments = l.moments();
+        const double top = TITLE_HEIGHT + index * layout_.lane;
+        const double band = top + layout_.label;
+        if (layout_.band >= SMALLEST_NAME_BAND) {
+            grey(0.13);
+            const int size = std::min(12, layout_.band);
+            text(8, band + layout_.band - std::max(1, layout_.band / 4), size, l.name());
+        }
+        draw_band(l.moments(), band);
+        if (layout_.label > 0)
+            draw_trigger_spans(l.moments(), top, band);
+    }
+
+private:
+    // Dark under the whole lane, then each lit colour as one path: a
+    // command a colour rather than a span keeps the SVG, and what cairo
+    // records to write it, small on a picture of many lanes.
+    void draw_band(const std::vector<moment> &moments, double band)
+    {
+        if (moments.empty())
+            return;
+        const double from = x(moments.front().seconds);
+        cairo_set_source_rgb(cr_, 0, 0, 0);
+        cairo_rectangle(cr_, from, band, std::max(1.0, x(end_) - from), layout_.band);
+        cairo_fill(cr_);
+        std::map<uint32_t, std::vector<size_t>> spans_by_colour;
         for (size_t k = 0; k < moments.size(); ++k) {
-            const moment &m = moments[k];
-            const double until = k + 1 < moments.size() ? moments[k + 1].seconds : end_;
-            cairo_set_source_rgb(cr_, m.colour.red / 255.0, m.colour.green / 255.0,
-                                 m.colour.blue / 255.0);
-            // At least a pixel: a flash shorter than one still shows.
-            cairo_rectangle(cr_, x(m.seconds), band, std::max(1.0, x(until) - x(m.seconds)),
-                            BAND_HEIGHT);
+            if (!(moments[k].colour == rgb{}))
+                spans_by_colour[colour_value(moments[k].colour)].push_back(k);
+        }
+        for (const auto &[colour, spans] : spans_by_colour) {
+            cairo_set_source_rgb(cr_, (colour >> 16) / 255.0, ((colour >> 8) & 0xff) / 255.0,
+                                 (colour & 0xff) / 255.0);
+            for (const size_t k : spans) {
+                const double start = x(moments[k].seconds);
+                const double until = k + 1 < moments.size() ? x(moments[k + 1].seconds) : x(end_);
+                // At least a pixel: a flash shorter than one still shows.
+                cairo_rectangle(cr_, start, band, std::max(1.0, until - start), layout_.band);
+            }
             cairo_fill(cr_);
         }
-        // Trigger spans: from each change of the lamp's triggers to the next.
+    }
+
+    // From each change of the lamp's triggers to the next.
+    void draw_trigger_spans(const std::vector<moment> &moments, double top, double band)
+    {
         for (size_t k = 0; k < moments.size();) {
             size_t next = k + 1;
             while (next < moments.size() && moments[next].triggers == moments[k].triggers)
@@ -238,7 +298,7 @@ public:
                 cairo_rectangle(cr_, from, band - 3, to - from, 2);
                 cairo_fill(cr_);
                 cairo_save(cr_);
-                cairo_rectangle(cr_, from, top, to - from, LABEL_HEIGHT - 3);
+                cairo_rectangle(cr_, from, top, to - from, layout_.label - 3);
                 cairo_clip(cr_);
                 text(from + 2, band - 5, 10, moments[k].triggers);
                 cairo_restore(cr_);
@@ -247,19 +307,20 @@ public:
         }
     }
 
-private:
     cairo_t *cr_;
     double end_;
+    lane_layout layout_;
 };
 
-void draw(cairo_t *cr, const std::vector<lane> &lanes, double last_change, const char *title)
+void draw(cairo_t *cr, const std::vector<lane> &lanes, const lane_layout &layout,
+          double last_change, const char *title)
 {
     const double step = tick_step(last_change);
     const double end = axis_end(last_change);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    picture p(cr, end);
+    picture p(cr, end, layout);
     p.grey(0.13);
     p.text(8, 22, 14, std::string(title) + ": what each LED showed");
     p.axis(step, static_cast<int>(lanes.size()));
@@ -292,10 +353,12 @@ int draw_picture(const std::vector<lane> &lanes, double last_change, const std::
 {
     const bool svg = g_str_has_suffix(picture_path, ".svg");
     const size_t tallest = svg ? MAX_SVG_HEIGHT : MAX_PNG_HEIGHT;
-    if (lanes.size() > (tallest - TITLE_HEIGHT - AXIS_HEIGHT) / LANE_HEIGHT) {
+    lane_layout layout;
+    if (!layout_of(lanes.size(), tallest, layout)) {
         fprintf(stderr,
-                "ledsim: %s: %zu lamps, more than one picture holds (at most %zu pixels high)\n",
-                picture_path, lanes.size(), tallest);
+                "ledsim: %s: %zu lanes do not fit in a picture, even of a pixel each (%zu "
+                "at most); a .vcd takes any number of LEDs\n",
+                picture_path, lanes.size(), tallest - TITLE_HEIGHT - AXIS_HEIGHT);
         return 1;
     }
     output_file picture;
@@ -304,7 +367,7 @@ int draw_picture(const std::vector<lane> &lanes, double last_change, const std::
         fprintf(stderr, "ledsim: %s\n", problem.c_str());
         return 1;
     }
-    const int height = TITLE_HEIGHT + static_cast<int>(lanes.size()) * LANE_HEIGHT + AXIS_HEIGHT;
+    const int height = TITLE_HEIGHT + static_cast<int>(lanes.size()) * layout.lane + AXIS_HEIGHT;
     cairo_surface_t *surface =
         svg ? cairo_svg_surface_create_for_stream(write_to, picture.stream(), WIDTH, height)
             : cairo_image_surface_create(CAIRO_FORMAT_RGB24, WIDTH, height);
@@ -312,7 +375,7 @@ int draw_picture(const std::vector<lane> &lanes, double last_change, const std::
     if (svg)
         cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
     cairo_t *cr = cairo_create(surface);
-    draw(cr, lanes, last_change, title.c_str());
+    draw(cr, lanes, layout, last_change, title.c_str());
     cairo_destroy(cr);
     cairo_status_t status =
         svg ? CAIRO_STATUS_SUCCESS
