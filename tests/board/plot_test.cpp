@@ -337,7 +337,8 @@ TEST_F(plot, the_longest_time_a_trace_holds_is_drawn)
         EXPECT_EQ(run({LEDSIM_PATH, "plot", trace, "-o", path(name)}), 0) << name;
 }
 
-// Each signal's value at a time, from a VCD that GTKWave's converters wrote.
+// Each signal's value at a time, from a VCD that GTKWave's converters or
+// sigrok-cli wrote; a colour "#rrggbb" as the number 0xrrggbb.
 class vcd_values {
 public:
     explicit vcd_values(const std::string &text)
@@ -345,6 +346,7 @@ public:
         std::istringstream in(text);
         std::vector<std::string> scope;
         long long now = 0;
+        bool changes = false; // past the definitions
         for (std::string word; in >> word;) {
             if (word == "$scope") {
                 std::string kind, name;
@@ -358,10 +360,16 @@ public:
                 names_[code] = scope.back() + "." + name;
             } else if (word[0] == '#') {
                 now = std::stoll(word.substr(1));
-            } else if (word[0] == 'b') {
+            } else if (word == "$enddefinitions") {
+                changes = true;
+            } else if (changes && (word[0] == 'b' || word[0] == 'r' || word[0] == 's')) {
                 std::string code;
                 in >> code;
-                changes_[names_[code]].emplace_back(now, std::stoull(word.substr(1), nullptr, 2));
+                const std::string value = word.substr(1);
+                changes_[names_[code]].emplace_back(
+                    now, word[0] == 'b'   ? std::stoull(value, nullptr, 2)
+                         : word[0] == 'r' ? std::stoull(value)
+                                          : std::stoull(value.substr(1), nullptr, 16));
             } else if ((word[0] == '0' || word[0] == '1') && names_.count(word.substr(1))) {
                 changes_[names_[word.substr(1)]].emplace_back(now, word[0] - '0');
             }
@@ -417,13 +425,24 @@ TEST_F(plot, vcd_read_back_by_gtkwave_holds_each_signal_at_known_times)
         double seconds;
         long long value;
     } cases[] = {
-        {"leds.power:red", 0.5, 0},      {"leds.power:red", 1.0, 255},
-        {"leds.power:green", 0.5, 255},  {"leds.power:green", 1.5, 0},
-        {"leds.mute:red", 1.2, 0},       {"leds.mute:red", 1.5, 1},
-        {"leds.status:blue", 2.25, 255}, {"leds.status:blue", 2.75, 0},
-        {"leds.lamp", 3.0, 50},          {"lamps.power", 0.5, 0x00ff00},
-        {"lamps.power", 2.0, 0xff0000},  {"lamps.power", 3.95, 0xff00ff},
-        {"lamps.status", 3.2, 0x0000ff}, {"lamps.lamp", 3.5, -1}, // one channel: no colour
+        {"leds.power:red", 0.5, 0},
+        {"leds.power:red", 1.0, 255},
+        {"leds.power:green", 0.5, 255},
+        {"leds.power:green", 1.5, 0},
+        {"leds.mute:red", 1.2, 0},
+        {"leds.mute:red", 1.5, 1},
+        {"leds.status:blue", 2.25, 255},
+        {"leds.status:blue", 2.75, 0},
+        {"leds.lamp", 3.0, 50},
+        {"lamps.power", 0.5, 0x00ff00},
+        {"lamps.power", 2.0, 0xff0000},
+        {"lamps.power", 3.95, 0xff00ff},
+        {"lamps.status", 3.2, 0x0000ff},
+        {"lamps.lamp", 3.5, -1}, // one channel: no colour
+        {"lit.power:red", 0.5, 0},
+        {"lit.power:red", 1.0, 1},
+        {"lit.lamp", 2.0, 0},
+        {"lit.lamp", 3.0, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.signal) + " at " + std::to_string(c.seconds));
@@ -431,29 +450,63 @@ TEST_F(plot, vcd_read_back_by_gtkwave_holds_each_signal_at_known_times)
     }
 }
 
-// libsigrok 0.5 reads VCD of one-bit signals only: a trace of LEDs whose
-// maximum is 1, each a lamp of one channel.
-TEST_F(plot, vcd_of_one_bit_leds_read_back_by_sigrok)
+// sigrok-cli (libsigrok 0.5, as PulseView) takes the one-bit signals only,
+// and stops at a value it cannot read: each LED is there, with its samples.
+TEST_F(plot, vcd_read_back_by_sigrok_shows_each_led_lit_at_known_times)
 {
     if (!installed("sigrok-cli"))
         GTEST_SKIP() << "sigrok-cli is not installed";
-    const std::string trace = path("bits.trace");
-    const std::string vcd = path("bits.vcd");
-    ASSERT_TRUE(g_file_set_contents(trace.c_str(),
-                                    "ledsim-trace 2\n0.000000 shows mute:red 0/1 none by board\n"
-                                    "0.000000 shows shows 0/1 none by board\n"
-                                    "0.500000 shows mute:red 1/1 timer by write\n"
-                                    "0.750000 shows mute:red 0/1 timer by kernel\n"
-                                    "1.250000 shows shows 1/1 none by write\n"
-                                    "2.000000 shows mute:red 1/1 timer by kernel\n",
-                                    -1, nullptr));
+    const std::string trace = path("sigrok.trace");
+    const std::string vcd = path("sigrok.vcd");
+    ASSERT_TRUE(g_file_set_contents(trace.c_str(), TRACE, -1, nullptr));
     ASSERT_EQ(run({LEDSIM_PATH, "plot", trace, "-o", vcd}), 0);
     const vcd_values values(output_of({"sigrok-cli", "-I", "vcd", "-i", vcd, "-O", "vcd"}));
-    EXPECT_EQ(values.at("libsigrok.mute:red", 400000), 0);
-    EXPECT_EQ(values.at("libsigrok.mute:red", 600000), 1);
-    EXPECT_EQ(values.at("libsigrok.mute:red", 800000), 0);
-    EXPECT_EQ(values.at("libsigrok.shows", 1000000), 0);
-    EXPECT_EQ(values.at("libsigrok.shows", 1300000), 1);
+    const struct {
+        const char *led;
+        double seconds;
+        long long lit;
+    } cases[] = {
+        {"power:red", 0.5, 0},    {"power:red", 1.0, 1},    {"power:green", 0.5, 1},
+        {"power:green", 1.5, 0},  {"power:blue", 3.5, 0},   {"status:red", 3.5, 0},
+        {"status:green", 3.5, 0}, {"status:blue", 2.25, 1}, {"status:blue", 2.75, 0},
+        {"mute:red", 1.2, 0},     {"mute:red", 1.6, 1},     {"lamp", 2.9, 0},
+        {"lamp", 3.2, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.led) + " at " + std::to_string(c.seconds));
+        EXPECT_EQ(values.at(std::string("libsigrok.") + c.led, std::llround(c.seconds * 1e6)),
+                  c.lit);
+    }
+}
+
+// Past 82 signals the codes take two characters; a real's or a string's
+// code must not read to libsigrok as another signal's value. Each of 60
+// LEDs lights at its own time, 10 ms after the one before, and only then.
+TEST_F(plot, vcd_of_many_leds_read_back_by_sigrok_keeps_each_led_apart)
+{
+    if (!installed("sigrok-cli"))
+        GTEST_SKIP() << "sigrok-cli is not installed";
+    constexpr int LEDS = 60;
+    std::string text = "ledsim-trace 2\n";
+    for (int i = 0; i < LEDS; ++i)
+        text += "0.000000 shows l" + std::to_string(i) + ":red 0/255 none by board\n";
+    for (int i = 0; i < LEDS; ++i) {
+        char at[16];
+        snprintf(at, sizeof at, "0.%03d000", 10 * (i + 1));
+        text += std::string(at) + " shows l" + std::to_string(i) + ":red 200/255 none by write\n";
+    }
+    text += "1.000000 shows l0:red 0/255 none by write\n";
+    const std::string trace = path("many.trace");
+    const std::string vcd = path("many.vcd");
+    ASSERT_TRUE(g_file_set_contents(trace.c_str(), text.c_str(), -1, nullptr));
+    ASSERT_EQ(run({LEDSIM_PATH, "plot", trace, "-o", vcd}), 0);
+    const vcd_values values(output_of({"sigrok-cli", "-I", "vcd", "-i", vcd, "-O", "vcd"}));
+    for (int i = 0; i < LEDS; ++i) {
+        const std::string led = "libsigrok.l" + std::to_string(i) + ":red";
+        SCOPED_TRACE(led);
+        EXPECT_EQ(values.at(led, i * 10000LL + 5000), 0);
+        EXPECT_EQ(values.at(led, i * 10000LL + 15000), 1);
+    }
 }
 
 } // namespace

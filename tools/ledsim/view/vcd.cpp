@@ -10,29 +10,37 @@
 #include <cstdio>
 #include <glib.h>
 #include <string>
+#include <string_view>
 
 namespace {
 
-constexpr int COLOUR_BITS = 24;
+// How a signal's values are written. libsigrok 0.5 (PulseView, sigrok-cli)
+// stops reading at the first vector of more than one bit but skips real and
+// string values: numbers and colours are written so, and each LED has a
+// one-bit signal besides.
+enum class signal_kind {
+    bit,    // a wire of one bit: 0 or 1
+    number, // a real: a brightness
+    colour  // a string "#rrggbb" (GTKWave shows it as text)
+};
 
-// Identifier codes are printable ASCII from '!': "!", "\"", ..., "~", "!!", ...
+// Identifier codes are printable ASCII, as short as they can be. libsigrok
+// 0.5 reads the code after a real or a string value as a word of its own:
+// none starts with a character that begins a value or a keyword there.
 std::string code_of(size_t index)
 {
+    constexpr std::string_view BEGINS_A_WORD = "#$01bBrRxXzZ";
     constexpr size_t BASE = '~' - '!' + 1;
-    std::string code;
-    do {
-        code += static_cast<char>('!' + index % BASE);
-        index /= BASE;
-    } while (index > 0);
+    std::string first;
+    for (char c = '!'; c <= '~'; ++c) {
+        if (BEGINS_A_WORD.find(c) == std::string_view::npos)
+            first += c;
+    }
+    std::string code(1, first[index % first.size()]);
+    // The rest in bijective base 94, so that every index has its own code.
+    for (size_t rest = index / first.size(); rest > 0; rest = (rest - 1) / BASE)
+        code += static_cast<char>('!' + (rest - 1) % BASE);
     return code;
-}
-
-int width_of(unsigned long max)
-{
-    int bits = 1;
-    while (bits < 64 && (max >> bits) != 0)
-        ++bits;
-    return bits;
 }
 
 class vcd_file {
@@ -59,11 +67,13 @@ public:
     }
 
     // A new signal, its value 0 until changed.
-    size_t signal(const std::string &name, int width)
+    size_t signal(const std::string &name, signal_kind kind)
     {
-        const size_t index = widths_.size();
-        fprintf(out_, "$var wire %d %s %s $end\n", width, code_of(index).c_str(), name.c_str());
-        widths_.push_back(width);
+        const size_t index = kinds_.size();
+        const char *const declared[] = {"wire 1", "real 64", "string 1"};
+        fprintf(out_, "$var %s %s %s $end\n", declared[static_cast<int>(kind)],
+                code_of(index).c_str(), name.c_str());
+        kinds_.push_back(kind);
         values_.push_back(0);
         return index;
     }
@@ -107,7 +117,7 @@ private:
             return;
         dumped_ = true;
         fputs("$enddefinitions $end\n#0\n$dumpvars\n", out_);
-        for (size_t i = 0; i < widths_.size(); ++i)
+        for (size_t i = 0; i < kinds_.size(); ++i)
             put(i, values_[i]);
         fputs("$end\n", out_);
     }
@@ -115,21 +125,22 @@ private:
     void put(size_t signal, unsigned long long value)
     {
         const std::string code = code_of(signal);
-        if (widths_[signal] == 1) {
+        switch (kinds_[signal]) {
+        case signal_kind::bit:
             fprintf(out_, "%d%s\n", value ? 1 : 0, code.c_str());
-            return;
+            break;
+        case signal_kind::number:
+            fprintf(out_, "r%llu %s\n", value, code.c_str());
+            break;
+        case signal_kind::colour:
+            fprintf(out_, "s#%06llx %s\n", value, code.c_str());
+            break;
         }
-        std::string bits;
-        for (int b = widths_[signal] - 1; b >= 0; --b) {
-            if ((value >> b) & 1 || !bits.empty())
-                bits += (value >> b) & 1 ? '1' : '0';
-        }
-        fprintf(out_, "b%s %s\n", bits.empty() ? "0" : bits.c_str(), code.c_str());
     }
 
     output_file file_;
     FILE *out_ = nullptr;
-    std::vector<int> widths_;
+    std::vector<signal_kind> kinds_;
     std::vector<unsigned long long> values_;
     long long now_ = 0;
     bool dumped_ = false;
@@ -145,17 +156,17 @@ unsigned long long packed(const rgb &c)
 
 int write_trace_vcd(const timeline &t, const char *vcd_path)
 {
-    // As wide as the largest maximum an LED had (a replugged one may differ).
-    std::vector<unsigned long> widest(t.leds.size(), 1);
-    for (const shown &change : t.changes)
-        widest[change.led] = std::max(widest[change.led], change.value.max);
     vcd_file vcd;
     if (!vcd.open(vcd_path, "1us"))
         return 1;
+    std::vector<size_t> brightness_signal, lit_signal;
     vcd.scope("leds");
-    std::vector<size_t> led_signal;
-    for (size_t i = 0; i < t.leds.size(); ++i)
-        led_signal.push_back(vcd.signal(t.leds[i], width_of(widest[i])));
+    for (const std::string &led : t.leds)
+        brightness_signal.push_back(vcd.signal(led, signal_kind::number));
+    vcd.upscope();
+    vcd.scope("lit");
+    for (const std::string &led : t.leds)
+        lit_signal.push_back(vcd.signal(led, signal_kind::bit));
     vcd.upscope();
     // A lamp of one channel is that channel: only mixed ones get a colour.
     const std::vector<lamp> lamps = lamps_of(t.leds);
@@ -170,7 +181,7 @@ int write_trace_vcd(const timeline &t, const char *vcd_path)
         if (!mixed_lamps)
             vcd.scope("lamps");
         mixed_lamps = true;
-        lamp_signal[i] = vcd.signal(lamps[i].name, COLOUR_BITS);
+        lamp_signal[i] = vcd.signal(lamps[i].name, signal_kind::colour);
         for (const int led : lamps[i].led) {
             if (led >= 0)
                 lamp_of[static_cast<size_t>(led)] = i;
@@ -181,7 +192,8 @@ int write_trace_vcd(const timeline &t, const char *vcd_path)
     std::vector<level> levels(t.leds.size());
     for (const shown &change : t.changes) {
         levels[change.led] = change.value;
-        vcd.change(change.at_us, led_signal[change.led], change.value.brightness);
+        vcd.change(change.at_us, brightness_signal[change.led], change.value.brightness);
+        vcd.change(change.at_us, lit_signal[change.led], change.value.brightness != 0);
         const size_t lamp = lamp_of[change.led];
         if (lamp != SIZE_MAX)
             vcd.change(change.at_us, lamp_signal[lamp], packed(lamp_colour(lamps[lamp], levels)));
@@ -195,12 +207,17 @@ int write_recordings_vcd(const std::vector<recording> &recordings, const char *v
     if (!vcd.open(vcd_path, "1ms"))
         return 1;
     const char *const scopes[] = {"expected", "actual"};
-    std::vector<std::vector<size_t>> signals(recordings.size());
+    // Each LED's colour, and beside it a bit that is 1 while it is lit.
+    std::vector<std::vector<size_t>> signals(recordings.size()), lit(recordings.size());
     long long end = 0;
     for (size_t r = 0; r < recordings.size(); ++r) {
         vcd.scope(recordings.size() > 1 ? scopes[r] : "leds");
         for (const std::string &led : recordings[r].leds)
-            signals[r].push_back(vcd.signal(led, COLOUR_BITS));
+            signals[r].push_back(vcd.signal(led, signal_kind::colour));
+        vcd.scope("lit");
+        for (const std::string &led : recordings[r].leds)
+            lit[r].push_back(vcd.signal(led, signal_kind::bit));
+        vcd.upscope();
         vcd.upscope();
         end = std::max(end, recordings[r].end_ms);
     }
@@ -218,8 +235,10 @@ int write_recordings_vcd(const std::vector<recording> &recordings, const char *v
         if (earliest == recordings.size())
             break;
         const recorded_change &c = recordings[earliest].changes[next[earliest]++];
-        if (!c.is_trigger)
+        if (!c.is_trigger) {
             vcd.change(c.at_ms, signals[earliest][c.led], c.colour);
+            vcd.change(c.at_ms, lit[earliest][c.led], c.colour != 0);
+        }
     }
     return vcd.finish(end);
 }
