@@ -492,7 +492,26 @@ TEST(verbs, every_spelling_of_an_option_means_the_same)
          "--help\n"},
         {{{"sample", "--record=r", "--for=x"}, {"sample", "--for", "x", "--rec", "r"}},
          2,
-         "ledsim: --for wants a number of seconds above 0, not \"x\"; try ledsim sample --help\n"},
+         "ledsim: --for wants seconds above 0, at most a year, as digits (2.5), not \"x\"; try "
+         "ledsim sample --help\n"},
+        // Numbers strictly as the rule says: what strtod and strtoul would
+        // also take is refused.
+        {{{"sample", "--record=r", "--for=0x1"}},
+         2,
+         "ledsim: --for wants seconds above 0, at most a year, as digits (2.5), not \"0x1\"; "
+         "try ledsim sample --help\n"},
+        {{{"sample", "--record=r", "--for= 1"}},
+         2,
+         "ledsim: --for wants seconds above 0, at most a year, as digits (2.5), not \" 1\"; "
+         "try ledsim sample --help\n"},
+        {{{"sample", "--record=r", "--for=1e0"}},
+         2,
+         "ledsim: --for wants seconds above 0, at most a year, as digits (2.5), not \"1e0\"; "
+         "try ledsim sample --help\n"},
+        {{{"sample", "--record=r", "--rate= 5"}},
+         2,
+         "ledsim: --rate wants samples a second from 1 to 10000, not \" 5\"; try ledsim sample "
+         "--help\n"},
         {{{"plot", "-ox.pdf", "none.trace"},
           {"plot", "-o", "x.pdf", "none.trace"},
           {"plot", "none.trace", "-o", "x.pdf"},

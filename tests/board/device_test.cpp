@@ -336,7 +336,7 @@ TEST_F(fake_led_class, wrong_calls_are_refused_with_the_usage)
          "ledsim: --rate wants samples a second from 1 to 10000"},
         {{"sample", dir, "--record", rec, "--for", "-1"},
          2,
-         "ledsim: --for wants a number of seconds above 0"},
+         "ledsim: --for wants seconds above 0, at most a year"},
         {{"sample", dir, "--record", rec, "--for", "1", "--", "true"},
          2,
          "ledsim: --for and a command exclude each other"},

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "common/input_file.h"
 
+#include "common/text_escape.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,7 +23,7 @@ bool read_input_file(const char *path, std::string &text, std::string &problem)
 {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        problem = std::string(path) + ": " + strerror(errno);
+        problem = escaped(path) + ": " + strerror(errno);
         return false;
     }
     text.clear();
@@ -32,7 +34,7 @@ bool read_input_file(const char *path, std::string &text, std::string &problem)
     const int error = errno;
     close(fd);
     if (length < 0)
-        problem = std::string(path) + ": " + strerror(error);
+        problem = escaped(path) + ": " + strerror(error);
     else if (text.size() > MAX_INPUT_BYTES)
         problem = std::string(path) + ": larger than " + std::to_string(MAX_INPUT_BYTES >> 20) +
                   " MiB, not a file of ledsim's";
@@ -68,7 +70,7 @@ bool input_lines::fill(std::string &problem)
 {
     const ssize_t length = read(fd_, buffer_, sizeof buffer_);
     if (length < 0) {
-        problem = path_ + ": " + strerror(errno);
+        problem = escaped(path_) + ": " + strerror(errno);
         return false;
     }
     start_ = 0;
@@ -80,7 +82,7 @@ bool input_lines::fill(std::string &problem)
 bool input_lines::next(std::string &line, std::string &problem)
 {
     if (fd_ < 0) {
-        problem = path_ + ": " + strerror(open_error_);
+        problem = escaped(path_) + ": " + strerror(open_error_);
         return false;
     }
     line.clear();
@@ -98,7 +100,7 @@ bool input_lines::next(std::string &line, std::string &problem)
         const auto *newline = static_cast<const char *>(memchr(from, '\n', end_ - start_));
         const size_t taken = newline ? static_cast<size_t>(newline - from) : end_ - start_;
         if (line.size() + taken > MAX_LINE_BYTES) {
-            problem = path_ + ":" + std::to_string(number_ + 1) + ": a line longer than " +
+            problem = escaped(path_) + ":" + std::to_string(number_ + 1) + ": a line longer than " +
                       std::to_string(MAX_LINE_BYTES >> 20) + " MiB, not a file of ledsim's";
             return false;
         }

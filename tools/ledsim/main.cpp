@@ -100,7 +100,7 @@ int check_verb(const verb_call &call)
     if (call.has("json"))
         fputs(check_json(path, valid ? &b : nullptr, problem).c_str(), stdout);
     else if (valid)
-        printf("%s: %zu LEDs, %zu triggers besides none\n", path.c_str(), b.leds.size(),
+        printf("%s: %zu LEDs, %zu triggers besides none\n", escaped(path).c_str(), b.leds.size(),
                b.triggers.size());
     return valid ? 0 : 1;
 }
@@ -237,10 +237,17 @@ int sample_verb(const verb_call &call)
         options.rate_hz = static_cast<unsigned>(hz);
     }
     if (const std::string *text = call.value("for")) {
-        char *end = nullptr;
-        const double seconds = g_ascii_strtod(text->c_str(), &end);
-        if (*end || !(seconds > 0) || seconds > 86400 * 365)
-            return usage_error("sample", "--for wants a number of seconds above 0, not", *text);
+        // Digits, and a fraction after a point: no sign, space, exponent or
+        // hexadecimal, which strtod would take.
+        const bool decimal = !text->empty() && g_ascii_isdigit(text->front()) &&
+                             text->back() != '.' &&
+                             text->find_first_not_of("0123456789.") == std::string::npos &&
+                             std::count(text->begin(), text->end(), '.') <= 1;
+        const double seconds = decimal ? g_ascii_strtod(text->c_str(), nullptr) : 0;
+        if (!(seconds > 0) || seconds > 86400 * 365)
+            return usage_error("sample",
+                               "--for wants seconds above 0, at most a year, as digits (2.5), not",
+                               *text);
         options.for_seconds = seconds;
     }
     options.command = call.command;

@@ -172,7 +172,8 @@ public:
 
     std::string problem(int line, const std::string &what) const
     {
-        return line > 0 ? path_ + ":" + std::to_string(line) + ": " + what : path_ + ": " + what;
+        const std::string path = escaped(path_);
+        return line > 0 ? path + ":" + std::to_string(line) + ": " + what : path + ": " + what;
     }
 
     const std::string &text() const
@@ -243,7 +244,7 @@ public:
         guint64 number;
         GError *error = nullptr;
         if (!g_ascii_string_to_unsigned(raw.get(), 10, min, max, &number, &error))
-            return fail(group, key, key + std::string(": ") + error_ptr(error)->message);
+            return fail(group, key, key + std::string(": ") + escaped(error_ptr(error)->message));
         value = number;
         return true;
     }
@@ -255,7 +256,7 @@ public:
         GError *error = nullptr;
         const gboolean result = g_key_file_get_boolean(file_, group, key, &error);
         if (error)
-            return fail(group, key, key + std::string(": ") + error_ptr(error)->message);
+            return fail(group, key, key + std::string(": ") + escaped(error_ptr(error)->message));
         value = result;
         return true;
     }
@@ -279,7 +280,7 @@ public:
         GError *error = nullptr;
         string_ptr text(g_key_file_get_string(file_, group, key, &error));
         if (error)
-            return fail(group, key, key + std::string(": ") + error_ptr(error)->message);
+            return fail(group, key, key + std::string(": ") + escaped(error_ptr(error)->message));
         value = text.get();
         return true;
     }
@@ -384,11 +385,13 @@ public:
                 g_error_matches(error, G_KEY_FILE_ERROR, G_KEY_FILE_ERROR_GROUP_NOT_FOUND) ||
                 g_error_matches(error, G_KEY_FILE_ERROR, G_KEY_FILE_ERROR_KEY_NOT_FOUND);
             error_ptr owned(error);
-            return absent || fail(BOARD_GROUP, "triggers", owned->message);
+            return absent || fail(BOARD_GROUP, "triggers", escaped(owned->message));
         }
         for (char **name = names.get(); *name; ++name) {
             std::string problem;
-            if (!**name || strpbrk(*name, " \t\n[]"))
+            if (!**name || strpbrk(*name, " []") ||
+                std::any_of(*name, *name + strlen(*name),
+                            [](char c) { return g_ascii_iscntrl(c); }))
                 problem = curly_quoted(*name) + " is not a trigger name";
             else if (strcmp(*name, "none") == 0)
                 problem = curly_quoted("none") + " is always offered and is not listed";
@@ -510,7 +513,7 @@ bool load_board(const char *path, board &b, std::string &problem)
     // every locale instead of read in one and dropped in the others.
     if (!g_key_file_load_from_data(file.get(), text.text().c_str(), text.text().size(),
                                    G_KEY_FILE_KEEP_TRANSLATIONS, &error)) {
-        problem = text.problem(text.syntax_error_line(), error_ptr(error)->message);
+        problem = text.problem(text.syntax_error_line(), escaped(error_ptr(error)->message));
         return false;
     }
 

@@ -6,6 +6,11 @@
 
 #include <chrono>
 
+// Where the board's time ends: a century, far enough from the end of a
+// usec that a trigger's deadline beyond it cannot overflow. `advance` is
+// refused past it.
+constexpr usec BOARD_TIME_END = usec{100} * 365 * 24 * 3600 * 1000000;
+
 // The served board's time: the machine's monotonic clock since the start,
 // or a virtual clock that stands still until `advance` moves it, so that
 // tests see the triggers' edges at exact times however busy the machine.

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "server/control.h"
 
+#include "common/text_escape.h"
 #include "model/led_triggers.h"
 #include "server/trigger_timers.h"
 
@@ -83,7 +84,7 @@ std::string plug_or_unplug(served_board &board, const std::string &verb, const s
     const auto named = [&name](const sim_led &led) { return matches(led, name); };
     std::vector<sim_led> &leds = board.state.leds;
     if (std::none_of(leds.begin(), leds.end(), named))
-        return "the board has no LED “" + name + "”";
+        return "the board has no LED " + quoted(name);
     // The request first, then what it made the LEDs show.
     board.writes.event(board.state.now, verb + " " + name);
     for (sim_led &led : leds) {
@@ -100,7 +101,7 @@ std::string plug_or_unplug(served_board &board, const std::string &verb, const s
 std::string activity(served_board &board, const std::string &name, unsigned long ms)
 {
     if (!signal_activity(board.state, name, ms))
-        return "the board has no device trigger “" + name + "”";
+        return "the board has no device trigger " + quoted(name);
     board.writes.event(board.state.now, "activity " + name + " " + std::to_string(ms));
     return "ok";
 }
@@ -111,24 +112,59 @@ std::string advance(served_board &board, unsigned long ms)
         return "the board runs on the machine's clock: start it with --virtual-clock";
     if (board.advancing_to)
         return "the board is still carrying out an earlier advance";
+    const usec to = board.clock.now() + static_cast<usec>(ms) * 1000;
+    if (to > BOARD_TIME_END)
+        return "the board's time ends at " + std::to_string(BOARD_TIME_END / 1000) +
+               " ms, and it is at " + std::to_string(board.clock.now() / 1000) +
+               " ms: an advance cannot take it further";
     // Carried out a stretch at a time, between the board's other requests.
-    board.advancing_to = board.clock.now() + static_cast<usec>(ms) * 1000;
+    board.advancing_to = to;
     return ADVANCING;
+}
+
+// Why `request` is no list of words, one space between each, or empty
+// when it is one: a byte a terminal would act on, a NUL that C strings
+// would end the request at, or a word left empty, are refused whole.
+std::string malformed(const std::string &request)
+{
+    const auto control = std::find_if(request.begin(), request.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+    if (control != request.end())
+        return "a request holds the control character " + quoted(std::string(1, *control));
+    if (request.empty() || request.front() == ' ' || request.back() == ' ' ||
+        request.find("  ") != std::string::npos)
+        return "a request is words with one space between each, not " + quoted(request);
+    return "";
+}
+
+// What is wrong with a request of a known verb, by the verb's rule.
+std::string wrong_words(const std::string &verb)
+{
+    const std::string ms_rule =
+        "MS milliseconds from 0 to " + std::to_string(MAX_REQUEST_MS) + " in digits";
+    if (verb == "plug" || verb == "unplug")
+        return verb + " wants one LED";
+    if (verb == "activity")
+        return "activity wants a device trigger and " + ms_rule;
+    return "advance wants " + ms_rule;
 }
 
 // "plug NAME", "unplug NAME", "activity NAME MS" or "advance MS".
 std::string carry_out(served_board &board, const std::string &request)
 {
+    if (const std::string why = malformed(request); !why.empty())
+        return why;
     char **words = g_strsplit(request.c_str(), " ", -1);
     const std::vector<std::string> word(words, words + g_strv_length(words));
     g_strfreev(words);
-    if (word.empty())
-        return "empty request";
     unsigned long ms = 0;
     const bool has_ms = word.size() > 1 && parse_milliseconds(word.back(), ms);
+    const bool known =
+        word[0] == "plug" || word[0] == "unplug" || word[0] == "activity" || word[0] == "advance";
     const std::lock_guard<std::mutex> hold(board.lock);
     catch_up(board);
-    std::string answer = "unknown request “" + request + "”";
+    std::string answer = known ? wrong_words(word[0]) : "unknown request " + quoted(request);
     if ((word[0] == "plug" || word[0] == "unplug") && word.size() == 2)
         answer = plug_or_unplug(board, word[0], word[1]);
     else if (word[0] == "activity" && word.size() == 3 && has_ms)
@@ -185,18 +221,21 @@ void control_server::serve(served_board &board)
     char message[MAX_MESSAGE];
     sockaddr_un sender;
     socklen_t sender_length = sizeof sender;
-    const ssize_t length = recvfrom(fd_, message, sizeof message, 0,
+    // MSG_TRUNC: the datagram's whole length, however much of it fits.
+    const ssize_t length = recvfrom(fd_, message, sizeof message, MSG_TRUNC,
                                     reinterpret_cast<sockaddr *>(&sender), &sender_length);
     if (length < 0)
         return;
     // Anyone on the machine can reach an abstract socket and list its name
     // (/proc/net/unix); the key is known only where the environment of the
     // run's command is.
-    const std::string text(message, static_cast<size_t>(length));
+    const std::string text(message, std::min(static_cast<size_t>(length), sizeof message));
     const size_t space = text.find(' ');
-    const std::string reply = space != std::string::npos && same_key(text.substr(0, space), key_)
-                                  ? carry_out(board, text.substr(space + 1))
-                                  : "this board answers its own run alone";
+    std::string reply = "this board answers its own run alone";
+    if (space != std::string::npos && same_key(text.substr(0, space), key_))
+        reply = static_cast<size_t>(length) > sizeof message
+                    ? "a request longer than " + std::to_string(sizeof message) + " bytes"
+                    : carry_out(board, text.substr(space + 1));
     sendto(fd_, reply.data(), reply.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&sender),
            sender_length);
     if (reply == ADVANCING) {

@@ -3,7 +3,9 @@
 #include "timeline/recording.h"
 
 #include "common/input_file.h"
+#include "common/text_escape.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -70,7 +72,7 @@ bool read_recording(const char *path, recording &r, std::string &problem)
     std::unordered_map<std::string, uint32_t> led_index, trigger_index{{"none", 0}};
     bool ended = false, sampled_version = false;
     auto fail = [&](size_t number, const std::string &what) {
-        problem = std::string(path) + ":" + std::to_string(number) + ": " + what;
+        problem = escaped(path) + ":" + std::to_string(number) + ": " + what;
         return false;
     };
     const char *const not_a_change = "not a change (\"MS LED colour #RRGGBB [kernel]\" or \"MS LED "
@@ -98,6 +100,10 @@ bool read_recording(const char *path, recording &r, std::string &problem)
             continue;
         if (!g_utf8_validate(line.data(), static_cast<gssize>(line.size()), nullptr))
             return fail(number, "not text");
+        // Names come from boards, which hold none: a terminal would act on it.
+        if (std::any_of(line.begin(), line.end(),
+                        [](char c) { return g_ascii_iscntrl(c) && c != '\t'; }))
+            return fail(number, "a control character, which no recording holds");
         if (ended)
             return fail(number, "a line after the end line");
         const auto words = words_of(line);
