@@ -634,6 +634,12 @@ TEST_F(recording_diff, refuses_what_is_no_recording_it_can_compare)
         {"time that goes back",
          HEADER + "100 power colour #ff0000\n50 power colour #000000\nend 200\n",
          "6: the time goes back"},
+        // A name of bytes a terminal acts on (its title set, here) never
+        // reaches a report.
+        {"an LED named with ESC", HEADER + "led a\x1b]0;T\a red/1\nend 200\n",
+         "5: a control character, which no recording holds"},
+        {"a trigger named with a NUL",
+         HEADER + "100 power trigger a" + std::string(1, '\0') + "b\nend 200\n", "5: not text"},
     };
     for (const bad_case &c : cases) {
         SCOPED_TRACE(c.what);
