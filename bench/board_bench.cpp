@@ -8,9 +8,11 @@
 //  - the trigger edges a second the board keeps up with on the machine's
 //    clock, a trace written, for boards of growing size blinking at 50 ms
 //    and at 1 ms: the edges the trace shows against those the kernel makes.
-//   board_bench --ledsim=PATH [--rounds=N] [--batch-us=N] [--seconds=N]
-// Inside "ledsim run" it runs itself as
-//   board_bench --writes=LEDS --rounds=N --batch-us=N --raw=FILE
+//   board_bench --ledsim=PATH [--rounds=N] [--batch-us=N] [--seconds=N] [--cpus=A,B]
+// The writes are measured twice: writer and servers pinned to CPU B, and
+// the writer on A with the servers on B (by default the last two CPUs it
+// may use). Inside "ledsim run" it runs itself as
+//   board_bench --writes=LEDS --writer-cpu=N --rounds=N --batch-us=N --raw=FILE
 //   board_bench --blink=MS --leds=LEDS --seconds=N
 #define FUSE_USE_VERSION 35
 #include "paired_rounds.h"
@@ -20,9 +22,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <fuse.h>
+#include <fuse_lowlevel.h>
 #include <glib.h>
 #include <iostream>
+#include <sched.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -35,7 +38,17 @@ namespace {
 constexpr char VALUE[] = "255\n";
 constexpr size_t VALUE_LENGTH = sizeof VALUE - 1;
 constexpr const char *LEDS = "/sys/class/leds";
-constexpr int WRITE_BOARD_SIZES[] = {21, 20000};
+constexpr int WRITE_BOARD_SIZES[] = {21, 2000, 20000};
+// Where the writer runs against the file systems' servers: on one CPU,
+// each write wakes a server that must run in the writer's place, so every
+// system call and wake-up of the server's loop counts; on two, the writer
+// waits for a server woken on the other CPU.
+struct placement {
+    const char *name;
+    bool one_cpu;
+    double goal;
+};
+constexpr placement PLACEMENTS[] = {{"one CPU", true, 1.1}, {"two CPUs", false, 1.05}};
 struct blink_case {
     int leds;
     unsigned long delay_ms;
@@ -43,11 +56,36 @@ struct blink_case {
 constexpr blink_case BLINK_CASES[] = {{200, 50}, {2000, 50}, {20000, 50},
                                       {200, 1},  {2000, 1},  {5000, 1}};
 
-const table_form TABLE = {"board", "minimal_fuse", {{"ledsim_write", 1.1}}, true};
-
 std::string led_name(int i)
 {
     return "led" + std::to_string(i) + ":red";
+}
+
+// Runs this process, and what it starts from now on, on `cpu` alone.
+void pin_to(int cpu)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(static_cast<size_t>(cpu), &set);
+    if (sched_setaffinity(0, sizeof set, &set) != 0)
+        throw std::runtime_error("cannot run on CPU " + std::to_string(cpu) + ": " +
+                                 strerror(errno));
+}
+
+// The CPUs the benchmark runs on by default: the last two it may use.
+std::pair<int, int> default_cpus()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        throw std::runtime_error(std::string("cannot read the CPUs allowed: ") + strerror(errno));
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(static_cast<size_t>(cpu), &set))
+            allowed.push_back(cpu);
+    }
+    if (allowed.size() < 2)
+        throw std::runtime_error("two CPUs are needed");
+    return {allowed[allowed.size() - 2], allowed.back()};
 }
 
 std::string write_board(int leds)
@@ -70,44 +108,49 @@ std::string write_board(int leds)
 }
 
 // The minimal file system: a root holding one file, "brightness", that takes
-// every write whole, served by libfuse's own loop in a thread.
-int minimal_getattr(const char *path, struct stat *st, struct fuse_file_info *)
+// every write whole, on libfuse's low-level interface as the board is, and
+// configured as the board: no caches (zero timeouts), direct I/O, one
+// thread (libfuse's own session loop).
+constexpr fuse_ino_t MINIMAL_FILE = 2;
+
+struct stat minimal_stat(fuse_ino_t ino)
 {
-    memset(st, 0, sizeof *st);
-    if (strcmp(path, "/") == 0) {
-        st->st_mode = S_IFDIR | 0755;
-        st->st_nlink = 2;
-        return 0;
+    struct stat st = {};
+    st.st_ino = ino;
+    st.st_mode = ino == FUSE_ROOT_ID ? S_IFDIR | 0755 : S_IFREG | 0644;
+    st.st_nlink = ino == FUSE_ROOT_ID ? 2 : 1;
+    st.st_size = ino == FUSE_ROOT_ID ? 0 : 4096;
+    return st;
+}
+
+void minimal_lookup(fuse_req_t req, fuse_ino_t parent, const char *name)
+{
+    if (parent != FUSE_ROOT_ID || strcmp(name, "brightness") != 0) {
+        fuse_reply_err(req, ENOENT);
+        return;
     }
-    if (strcmp(path, "/brightness") != 0)
-        return -ENOENT;
-    st->st_mode = S_IFREG | 0644;
-    st->st_nlink = 1;
-    st->st_size = 4096;
-    return 0;
+    struct fuse_entry_param entry = {};
+    entry.ino = MINIMAL_FILE;
+    entry.attr = minimal_stat(MINIMAL_FILE);
+    fuse_reply_entry(req, &entry);
 }
 
-int minimal_open(const char *path, struct fuse_file_info *fi)
+void minimal_getattr(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info *)
 {
-    if (strcmp(path, "/brightness") != 0)
-        return -ENOENT;
+    const struct stat st = minimal_stat(ino);
+    fuse_reply_attr(req, &st, 0);
+}
+
+void minimal_open(fuse_req_t req, fuse_ino_t, struct fuse_file_info *fi)
+{
     fi->direct_io = 1;
-    return 0;
+    fuse_reply_open(req, fi);
 }
 
-int minimal_write(const char *, const char *, size_t size, off_t, struct fuse_file_info *)
+void minimal_write(fuse_req_t req, fuse_ino_t, const char *, size_t size, off_t,
+                   struct fuse_file_info *)
 {
-    return static_cast<int>(size);
-}
-
-void *minimal_init(struct fuse_conn_info *, struct fuse_config *config)
-{
-    // As the board's: every request reaches the file system.
-    config->entry_timeout = 0;
-    config->attr_timeout = 0;
-    config->negative_timeout = 0;
-    config->direct_io = 1;
-    return nullptr;
+    fuse_reply_write(req, size);
 }
 
 // In a process of its own, as the board is.
@@ -149,26 +192,26 @@ public:
 private:
     int serve(int ready) const
     {
-        static struct fuse_operations ops = {};
-        ops.init = minimal_init;
+        static struct fuse_lowlevel_ops ops = {};
+        ops.lookup = minimal_lookup;
         ops.getattr = minimal_getattr;
         ops.open = minimal_open;
         ops.write = minimal_write;
         char program[] = "minimal";
         char *argv[] = {program, nullptr};
         struct fuse_args args = FUSE_ARGS_INIT(1, argv);
-        struct fuse *fs = fuse_new(&args, &ops, sizeof ops, nullptr);
+        struct fuse_session *fs = fuse_session_new(&args, &ops, sizeof ops, nullptr);
         fuse_opt_free_args(&args);
-        if (!fs || fuse_mount(fs, mount_point_.c_str()) != 0 ||
-            fuse_set_signal_handlers(fuse_get_session(fs)) != 0)
+        if (!fs || fuse_set_signal_handlers(fs) != 0 ||
+            fuse_session_mount(fs, mount_point_.c_str()) != 0)
             return 1;
         if (write(ready, "1", 1) != 1)
             return 1;
         close(ready);
-        fuse_loop(fs);
-        fuse_remove_signal_handlers(fuse_get_session(fs));
-        fuse_unmount(fs);
-        fuse_destroy(fs);
+        fuse_session_loop(fs);
+        fuse_remove_signal_handlers(fs);
+        fuse_session_unmount(fs);
+        fuse_session_destroy(fs);
         return 0;
     }
 
@@ -207,10 +250,13 @@ std::vector<variant_group> write_groups(int leds, int board_fd, int minimal_fd)
              {held_write("minimal_fuse", minimal_fd), held_write("ledsim_write", board_fd)}}};
 }
 
-// Inside "ledsim run": the paired rounds on this board.
-int inside_writes(int leds, const round_settings &settings, const std::string &raw_path)
+// Inside "ledsim run", on the server's CPU: the minimal file system
+// started there, then the paired rounds written from `writer_cpu`.
+int inside_writes(int leds, int writer_cpu, const round_settings &settings,
+                  const std::string &raw_path)
 {
     const minimal_fs minimal;
+    pin_to(writer_cpu);
     const int minimal_fd = open_for_writing(minimal.file());
     const int board_fd =
         open_for_writing(std::string(LEDS) + "/" + led_name(leds - 1) + "/brightness");
@@ -321,18 +367,29 @@ traced_blink traced_blink_of(const std::string &trace_path)
     return {static_cast<double>(edges) / (to - from), setup_to - setup_from};
 }
 
-int outside(const std::string &ledsim, const round_settings &settings, int seconds)
+// The held-descriptor writes of every board size in one placement: ledsim
+// and the minimal file system served on `cpus.second`, written from the
+// first CPU or, on one CPU, from the second as well.
+void write_table(const std::string &ledsim, const round_settings &settings, const placement &where,
+                 std::pair<int, int> cpus)
 {
     const std::string self = self_path();
+    const int writer_cpu = where.one_cpu ? cpus.second : cpus.first;
+    cpu_set_t unpinned;
+    if (sched_getaffinity(0, sizeof unpinned, &unpinned) != 0)
+        throw std::runtime_error(std::string("cannot read the CPUs allowed: ") + strerror(errno));
     std::vector<sample> samples;
     std::vector<variant_group> groups;
     for (const int leds : WRITE_BOARD_SIZES) {
         const std::string board = write_board(leds);
         const std::string raw = board + ".csv";
+        pin_to(cpus.second);
         const int status = run_program(
             {ledsim, "run", "--virtual-clock", board, "--", self,
-             "--writes=" + std::to_string(leds), "--rounds=" + std::to_string(settings.rounds),
+             "--writes=" + std::to_string(leds), "--writer-cpu=" + std::to_string(writer_cpu),
+             "--rounds=" + std::to_string(settings.rounds),
              "--batch-us=" + std::to_string(settings.batch.count()), "--raw=" + raw});
+        sched_setaffinity(0, sizeof unpinned, &unpinned);
         if (status != 0)
             throw std::runtime_error("the rounds on " + size_label(leds) + " failed");
         std::ifstream in(raw);
@@ -343,11 +400,22 @@ int outside(const std::string &ledsim, const round_settings &settings, int secon
         unlink(raw.c_str());
         unlink(board.c_str());
     }
-    std::cout << "A write of \"255\\n\" through a held descriptor, " << settings.rounds
-              << " rounds:\n\n";
-    print_table(std::cout, groups, TABLE, samples);
+    std::cout << "A write of \"255\\n\" through a held descriptor, " << where.name
+              << " (writer on CPU " << writer_cpu << ", servers on CPU " << cpus.second << "), "
+              << settings.rounds << " rounds:\n\n";
+    print_table(std::cout, groups, {"board", "minimal_fuse", {{"ledsim_write", where.goal}}, true},
+                samples);
+    std::cout << "\n";
+}
 
-    std::cout << "\nEdges a second on the machine's clock, a trace written, over " << seconds
+int outside(const std::string &ledsim, const round_settings &settings, int seconds,
+            std::pair<int, int> cpus)
+{
+    const std::string self = self_path();
+    for (const placement &where : PLACEMENTS)
+        write_table(ledsim, settings, where, cpus);
+
+    std::cout << "Edges a second on the machine's clock, a trace written, over " << seconds
               << " s, and the set-up's writes:\n\n"
               << "| LEDs | delay ms | kernel edges/s | traced edges/s | kept | set-up s |\n"
               << "|---|---|---|---|---|---|\n";
@@ -379,7 +447,8 @@ int main(int argc, char **argv)
 {
     round_settings settings{100, std::chrono::microseconds(10000)};
     std::string ledsim, raw_path;
-    int writes_leds = 0, blink_leds = 0, seconds = 3;
+    int writes_leds = 0, blink_leds = 0, seconds = 3, writer_cpu = -1;
+    std::pair<int, int> cpus = {-1, -1};
     long blink_ms = -1;
     try {
         for (int i = 1; i < argc; ++i) {
@@ -395,6 +464,10 @@ int main(int argc, char **argv)
                 seconds = std::stoi(value);
             else if (take_option(argument, "raw", value))
                 raw_path = value;
+            else if (take_option(argument, "cpus", value))
+                cpus = {std::stoi(value), std::stoi(value.substr(value.find(',') + 1))};
+            else if (take_option(argument, "writer-cpu", value))
+                writer_cpu = std::stoi(value);
             else if (take_option(argument, "writes", value))
                 writes_leds = std::stoi(value);
             else if (take_option(argument, "blink", value))
@@ -405,12 +478,14 @@ int main(int argc, char **argv)
                 throw std::invalid_argument("unknown argument " + argument);
         }
         if (writes_leds > 0)
-            return inside_writes(writes_leds, settings, raw_path);
+            return inside_writes(writes_leds, writer_cpu, settings, raw_path);
         if (blink_ms >= 0)
             return inside_blink(blink_leds, static_cast<unsigned long>(blink_ms), seconds);
         if (ledsim.empty())
             throw std::invalid_argument("say where ledsim is: --ledsim=PATH");
-        return outside(ledsim, settings, seconds);
+        if (cpus.first < 0)
+            cpus = default_cpus();
+        return outside(ledsim, settings, seconds, cpus);
     } catch (const std::exception &error) {
         std::cerr << "board_bench: " << error.what() << "\n";
         return 1;

@@ -24,6 +24,7 @@ namespace {
 
 constexpr int SETUP_FAILED = 125;
 constexpr const char *FUSE_DEVICE = "/dev/fuse";
+constexpr int MOST_REQUESTS_A_PASS = 64;
 
 } // namespace
 
@@ -48,21 +49,28 @@ struct board_session {
 
 namespace {
 
+// Serves the requests waiting, reading on until none is left: on a CPU
+// shared with the writer, its next request is there by the time the last
+// is answered, and is read without a poll and a pass of the main loop in
+// between, as libfuse's own loop reads. A batch is bounded, so that the
+// control channel and signals are answered under a stream of requests.
 gboolean on_fuse_request(int, GIOCondition, gpointer data)
 {
     auto &s = *static_cast<board_session *>(data);
-    const int received = fuse_session_receive_buf(s.fs, &s.request);
-    if (received == -EINTR || received == -EAGAIN)
-        return G_SOURCE_CONTINUE;
-    if (received <= 0) {
-        // Unmounted under us: nothing more to serve, but the command may
-        // still run.
-        s.fuse_watch = 0;
-        return G_SOURCE_REMOVE;
+    for (int served = 0; served < MOST_REQUESTS_A_PASS; ++served) {
+        const int received = fuse_session_receive_buf(s.fs, &s.request);
+        if (received == -EINTR || received == -EAGAIN)
+            return G_SOURCE_CONTINUE;
+        if (received <= 0) {
+            // Unmounted under us: nothing more to serve, but the command may
+            // still run.
+            s.fuse_watch = 0;
+            return G_SOURCE_REMOVE;
+        }
+        s.board.request_waiting = true;
+        fuse_session_process_buf(s.fs, &s.request);
+        s.board.request_waiting = false;
     }
-    s.board.request_waiting = true;
-    fuse_session_process_buf(s.fs, &s.request);
-    s.board.request_waiting = false;
     return G_SOURCE_CONTINUE;
 }
 
@@ -132,10 +140,26 @@ void pass_interrupts_on()
     sigaction(SIGINT, &action, nullptr);
 }
 
+// GLib takes a source that cannot recurse out of the poll while it is
+// dispatched and puts it back after, each time waking its own loop through
+// an eventfd: two writes and a read more for every request, which wake-ups
+// on a shared CPU make dear. The file system is never served recursively.
+guint watch_fuse_requests(board_session &s)
+{
+    const int fd = fuse_session_fd(s.fs);
+    g_unix_set_fd_nonblocking(fd, TRUE, nullptr);
+    GSource *source = g_unix_fd_source_new(fd, G_IO_IN);
+    g_source_set_can_recurse(source, TRUE);
+    g_source_set_callback(source, G_SOURCE_FUNC(on_fuse_request), &s, nullptr);
+    const guint id = g_source_attach(source, nullptr);
+    g_source_unref(source);
+    return id;
+}
+
 void serve_until_command_ends(board_session &s, char **command, int command_terminal)
 {
     s.loop = g_main_loop_new(nullptr, FALSE);
-    s.fuse_watch = g_unix_fd_add(fuse_session_fd(s.fs), G_IO_IN, on_fuse_request, &s);
+    s.fuse_watch = watch_fuse_requests(s);
     const guint watches[] = {
         g_unix_fd_add(s.control.fd(), G_IO_IN, on_control_request, &s),
         g_unix_signal_add(SIGTERM, on_stop_signal, &s),
