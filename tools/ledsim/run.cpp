@@ -66,11 +66,13 @@ void follow_changes(board_server &server, trace &writes, recorder *recording)
 {
     const std::lock_guard<std::mutex> hold(server.lock());
     add_change_listener(server.model(), [&writes, recording](const led_change &c) {
-        writes.shows(c.at, *c.led, c.cause);
+        writes.shows(c.at, c.index, *c.led, c.cause);
         if (recording)
             recording->shows(c.at, c.index, c.after.brightness, c.after.trigger,
                              c.cause == change_cause::kernel);
     });
+    // What the board shows at the start, before the command can look.
+    writes.flush();
 }
 
 } // namespace

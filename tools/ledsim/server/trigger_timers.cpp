@@ -56,7 +56,9 @@ usec time_to_catch_up(served_board &s)
 
 bool catch_up(served_board &s)
 {
-    return run_edges(s.state, time_to_catch_up(s), MOST_REQUEST_EDGE_TIME);
+    const bool more = run_edges(s.state, time_to_catch_up(s), MOST_REQUEST_EDGE_TIME);
+    s.writes.flush();
+    return more;
 }
 
 void timers_may_have_moved(served_board &s)
@@ -70,6 +72,7 @@ bool advance_some(served_board &s)
 {
     const usec to = *s.advancing_to;
     const bool more = run_edges(s.state, to, MOST_EDGE_TIME);
+    s.writes.flush();
     s.clock.advance((more ? s.state.now : to) - s.clock.now());
     if (!more)
         s.advancing_to.reset();
@@ -100,8 +103,10 @@ void trigger_timers::run()
     while (!stopping_) {
         // A file system request that waits meanwhile is served first.
         const usec until = time_to_catch_up(served_);
-        if (run_edges(served_.state, until, MOST_EDGE_TIME,
-                      [this] { return served_.request_waiting.load(); })) {
+        const bool more = run_edges(served_.state, until, MOST_EDGE_TIME,
+                                    [this] { return served_.request_waiting.load(); });
+        served_.writes.flush();
+        if (more) {
             hold.unlock();
             std::this_thread::sleep_for(LOCK_FREE_TIME);
             hold.lock();

@@ -3,86 +3,37 @@
 #include "timeline/trace_writer.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <glib.h>
 
-bool trace::open(const std::string &path, std::string &problem)
-{
-    path_ = path == "-" ? "standard error" : path;
-    if (path.empty())
-        return true;
-    if (path == "-") {
-        out_ = stderr;
-        fprintf(out_, "%s\n", TRACE_HEADER);
-        end_line();
-        return true;
-    }
-    if (!file_.open(path, problem))
-        return false;
-    out_ = file_.stream();
-    fprintf(out_, "%s\n", TRACE_HEADER);
-    return true;
-}
-
-const output_file *trace::file() const
-{
-    return file_.is_open() ? &file_ : nullptr;
-}
-
-bool trace::publish(std::string &problem)
-{
-    return !file_.is_open() || file_.publish(problem);
-}
-
-bool trace::failed() const
-{
-    return failed_;
-}
-
-// Lines are flushed one by one, so that the first that cannot be written is
-// reported while the command still runs.
-void trace::end_line()
-{
-    if (fflush(out_) == 0 && !ferror(out_))
-        return;
-    const int error = errno;
-    if (failed_)
-        return;
-    failed_ = true;
-    fprintf(stderr, "ledsim: cannot write the trace %s: %s\n", path_.c_str(), strerror(error));
-}
-
-// A line's time: the board's seconds, to the microsecond.
-std::string trace::stamp(usec at)
-{
-    char seconds[32];
-    snprintf(seconds, sizeof seconds, "%lld.%06lld ", at / G_USEC_PER_SEC, at % G_USEC_PER_SEC);
-    return seconds;
-}
-
 namespace {
 
+// Gathered lines are written out once they fill this much.
+constexpr size_t MOST_GATHERED = 64 * 1024;
+
 // C escapes for anything but printable ASCII, NUL bytes included.
-std::string escaped(std::string_view bytes)
+void add_escaped(line_buffer &to, std::string_view bytes)
 {
-    std::string text;
     for (const char c : bytes) {
-        if (c == '\n')
-            text += "\\n";
-        else if (c == '"' || c == '\\')
-            text += std::string("\\") + c;
-        else if (g_ascii_isprint(c))
-            text += c;
-        else {
-            char octal[5];
-            snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned char>(c));
-            text += octal;
+        if (c == '\n') {
+            to.add("\\n");
+        } else if (c == '"' || c == '\\') {
+            to.add('\\');
+            to.add(c);
+        } else if (g_ascii_isprint(c)) {
+            to.add(c);
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            const char octal[] = {'\\', static_cast<char>('0' + (byte >> 6)),
+                                  static_cast<char>('0' + ((byte >> 3) & 7)),
+                                  static_cast<char>('0' + (byte & 7))};
+            to.add(std::string_view(octal, sizeof octal));
         }
     }
-    return text;
 }
 
-const char *cause_name(change_cause cause)
+std::string_view cause_name(change_cause cause)
 {
     switch (cause) {
     case change_cause::board:
@@ -97,49 +48,123 @@ const char *cause_name(change_cause cause)
 
 } // namespace
 
+bool trace::open(const std::string &path, std::string &problem)
+{
+    path_ = path == "-" ? "standard error" : path;
+    if (path.empty())
+        return true;
+    if (path == "-") {
+        out_ = stderr;
+    } else {
+        if (!file_.open(path, problem))
+            return false;
+        out_ = file_.stream();
+    }
+    lines_.add(TRACE_HEADER);
+    lines_.add('\n');
+    flush();
+    return true;
+}
+
+const output_file *trace::file() const
+{
+    return file_.is_open() ? &file_ : nullptr;
+}
+
+bool trace::publish(std::string &problem)
+{
+    flush();
+    return !file_.is_open() || file_.publish(problem);
+}
+
+// The first lines that cannot be written are reported while the command
+// still runs, and dropped.
+void trace::flush()
+{
+    if (!out_ || lines_.size() == 0 || lines_.write_to(out_) || failed_)
+        return;
+    failed_ = true;
+    fprintf(stderr, "ledsim: cannot write the trace %s: %s\n", path_.c_str(), strerror(errno));
+}
+
+bool trace::failed()
+{
+    flush();
+    return failed_;
+}
+
+// A line's time: the board's seconds, to the microsecond.
+void trace::stamp(line_buffer &to, usec at)
+{
+    to.add_number(at / G_USEC_PER_SEC);
+    to.add('.');
+    to.add_padded(static_cast<unsigned long long>(at % G_USEC_PER_SEC), 6);
+    to.add(' ');
+}
+
 void trace::write(usec at, const std::string &led, const char *attribute, std::string_view bytes,
                   int result)
 {
     if (!out_)
         return;
-    fputs(stamp(at).c_str(), out_);
-    fprintf(out_, "write %s/%s \"%s\" = ", led.c_str(), attribute, escaped(bytes).c_str());
-    if (result >= 0)
-        fprintf(out_, "%d\n", result);
-    else
-        fprintf(out_, "-1 %s\n", strerrorname_np(-result));
-    fputs(shown_by_write_.c_str(), out_);
+    stamp(lines_, at);
+    lines_.add("write ");
+    lines_.add(led);
+    lines_.add('/');
+    lines_.add(attribute);
+    lines_.add(" \"");
+    add_escaped(lines_, bytes);
+    lines_.add("\" = ");
+    if (result >= 0) {
+        lines_.add_number(result);
+    } else {
+        lines_.add("-1 ");
+        lines_.add(strerrorname_np(-result));
+    }
+    lines_.add('\n');
+    lines_.add(shown_by_write_.text());
     shown_by_write_.clear();
-    end_line();
+    flush();
 }
 
 void trace::event(usec at, const std::string &text)
 {
     if (!out_)
         return;
-    fprintf(out_, "%s%s\n", stamp(at).c_str(), text.c_str());
-    end_line();
+    stamp(lines_, at);
+    lines_.add(text);
+    lines_.add('\n');
+    flush();
 }
 
-void trace::shows(usec at, const sim_led &led, change_cause cause)
+void trace::shows(usec at, size_t index, const sim_led &led, change_cause cause)
 {
     if (!out_)
         return;
-    std::pair<unsigned long, std::string> now(led.brightness, led.trigger);
-    const auto last = shown_.find(led.name);
-    if (last != shown_.end() && last->second == now)
+    if (index >= shown_.size())
+        shown_.resize(index + 1);
+    std::optional<shown> &last = shown_[index];
+    if (last && last->brightness == led.brightness && last->trigger == led.trigger)
         return;
-    const std::string line = stamp(at) + "shows " + led.name + " " + std::to_string(now.first) +
-                             "/" + std::to_string(led.max_brightness) + " " +
-                             (now.second.empty() ? "none" : now.second) + " by " +
-                             cause_name(cause) + "\n";
-    shown_[led.name] = std::move(now);
+    if (!last)
+        last.emplace();
+    last->brightness = led.brightness;
+    last->trigger = led.trigger;
     // A write is told as it happens, before the write line is: what it
     // showed follows that line.
-    if (cause == change_cause::write) {
-        shown_by_write_ += line;
-        return;
-    }
-    fputs(line.c_str(), out_);
-    end_line();
+    line_buffer &to = cause == change_cause::write ? shown_by_write_ : lines_;
+    stamp(to, at);
+    to.add("shows ");
+    to.add(led.name);
+    to.add(' ');
+    to.add_number(led.brightness);
+    to.add('/');
+    to.add_number(led.max_brightness);
+    to.add(' ');
+    to.add(led.trigger.empty() ? std::string_view("none") : std::string_view(led.trigger));
+    to.add(" by ");
+    to.add(cause_name(cause));
+    to.add('\n');
+    if (lines_.size() >= MOST_GATHERED)
+        flush();
 }
