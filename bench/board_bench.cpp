@@ -7,15 +7,20 @@
 //    20,000 LEDs on the virtual clock;
 //  - the trigger edges a second the board keeps up with on the machine's
 //    clock, a trace written, for boards of growing size blinking at 50 ms
-//    and at 1 ms: the edges the trace shows against those the kernel makes.
+//    and at 1 ms: the edges the trace shows against those the kernel makes;
+//  - what the trace costs: an advance of the virtual clock on 2,000 LEDs
+//    blinking, traced against untraced, in paired rounds of a run each.
 //   board_bench --ledsim=PATH [--rounds=N] [--batch-us=N] [--seconds=N] [--cpus=A,B]
+//               [--advance-rounds=N] [--measures=writes,edges,advance]
 // The writes are measured twice: writer and servers pinned to CPU B, and
 // the writer on A with the servers on B (by default the last two CPUs it
 // may use). Inside "ledsim run" it runs itself as
 //   board_bench --writes=LEDS --writer-cpu=N --rounds=N --batch-us=N --raw=FILE
 //   board_bench --blink=MS --leds=LEDS --seconds=N
+//   board_bench --advance=MS --blink=MS --leds=LEDS --raw=FILE
 #define FUSE_USE_VERSION 35
 #include "paired_rounds.h"
+#include "server/control.h"
 
 #include <cerrno>
 #include <csignal>
@@ -48,6 +53,10 @@ struct placement {
     bool one_cpu;
     double goal;
 };
+// The trace's cost: an advance of 10 s on 2,000 LEDs blinking at 50 ms.
+constexpr int ADVANCE_LEDS = 2000;
+constexpr unsigned long ADVANCE_DELAY_MS = 50;
+constexpr long ADVANCE_MS = 10000;
 constexpr placement PLACEMENTS[] = {{"one CPU", true, 1.1}, {"two CPUs", false, 1.05}};
 struct blink_case {
     int leds;
@@ -72,7 +81,8 @@ void pin_to(int cpu)
                                  strerror(errno));
 }
 
-// The CPUs the benchmark runs on by default: the last two it may use.
+// The CPUs the benchmark runs on by default: the last two it may use, or
+// the one twice.
 std::pair<int, int> default_cpus()
 {
     cpu_set_t set;
@@ -83,9 +93,9 @@ std::pair<int, int> default_cpus()
         if (CPU_ISSET(static_cast<size_t>(cpu), &set))
             allowed.push_back(cpu);
     }
-    if (allowed.size() < 2)
-        throw std::runtime_error("two CPUs are needed");
-    return {allowed[allowed.size() - 2], allowed.back()};
+    if (allowed.empty())
+        throw std::runtime_error("no CPU allowed");
+    return {allowed[allowed.size() < 2 ? 0 : allowed.size() - 2], allowed.back()};
 }
 
 std::string write_board(int leds)
@@ -278,9 +288,7 @@ void write_file(const std::string &path, const std::string &text)
         throw std::runtime_error("cannot write " + path);
 }
 
-// Inside "ledsim run" on the machine's clock: every LED blinks, and
-// mark:red is lit for the seconds measured.
-int inside_blink(int leds, unsigned long delay_ms, int seconds)
+void start_blinking(int leds, unsigned long delay_ms)
 {
     const std::string delay = std::to_string(delay_ms) + "\n";
     for (int i = 0; i < leds; ++i) {
@@ -289,6 +297,13 @@ int inside_blink(int leds, unsigned long delay_ms, int seconds)
         write_file(dir + "delay_on", delay);
         write_file(dir + "delay_off", delay);
     }
+}
+
+// Inside "ledsim run" on the machine's clock: every LED blinks, and
+// mark:red is lit for the seconds measured.
+int inside_blink(int leds, unsigned long delay_ms, int seconds)
+{
+    start_blinking(leds, delay_ms);
     // Settled first: the board has run a while with all of them blinking.
     sleep(1);
     const std::string mark = std::string(LEDS) + "/mark:red/brightness";
@@ -296,6 +311,20 @@ int inside_blink(int leds, unsigned long delay_ms, int seconds)
     sleep(static_cast<unsigned>(seconds));
     write_file(mark, "0\n");
     return 0;
+}
+
+// Inside "ledsim run" on the virtual clock: every LED blinks, and the
+// nanoseconds an advance of the board's time takes go to `raw_path`.
+int inside_advance(int leds, unsigned long delay_ms, long advance_ms, const std::string &raw_path)
+{
+    start_blinking(leds, delay_ms);
+    const auto start = std::chrono::steady_clock::now();
+    if (control_request("advance " + std::to_string(advance_ms)) != 0)
+        return 1;
+    const auto took = std::chrono::steady_clock::now() - start;
+    std::ofstream raw(raw_path);
+    raw << std::chrono::duration_cast<std::chrono::nanoseconds>(took).count() << "\n";
+    return raw ? 0 : 1;
 }
 
 int run_program(const std::vector<std::string> &words)
@@ -367,6 +396,45 @@ traced_blink traced_blink_of(const std::string &trace_path)
     return {static_cast<double>(edges) / (to - from), setup_to - setup_from};
 }
 
+// One "ledsim run" of an advance, with a trace written or none: the
+// nanoseconds the advance took.
+std::int64_t timed_advance(const std::string &ledsim, const std::string &board, bool traced)
+{
+    const std::string raw = board + ".ns", trace = board + ".trace";
+    std::vector<std::string> words = {ledsim, "run", "--virtual-clock"};
+    if (traced)
+        words.insert(words.end(), {"--trace", trace});
+    words.insert(words.end(), {board, "--", self_path(), "--advance=" + std::to_string(ADVANCE_MS),
+                               "--blink=" + std::to_string(ADVANCE_DELAY_MS),
+                               "--leds=" + std::to_string(ADVANCE_LEDS), "--raw=" + raw});
+    if (run_program(words) != 0)
+        throw std::runtime_error("the advance on " + size_label(ADVANCE_LEDS) + " failed");
+    std::ifstream in(raw);
+    std::int64_t nanoseconds = 0;
+    if (!(in >> nanoseconds))
+        throw std::runtime_error("no time in " + raw);
+    unlink(raw.c_str());
+    unlink(trace.c_str());
+    return nanoseconds;
+}
+
+// What a trace costs the board: an advance of the virtual clock with every
+// LED blinking, traced against untraced, a run of ledsim each.
+void advance_table(const std::string &ledsim, int rounds)
+{
+    const std::string board = write_board(ADVANCE_LEDS);
+    const std::vector<variant_group> groups = {
+        {size_label(ADVANCE_LEDS) + " at " + std::to_string(ADVANCE_DELAY_MS) + " ms",
+         [] {},
+         {{"advance", 1, [&](size_t) { return timed_advance(ledsim, board, false); }},
+          {"advance_traced", 1, [&](size_t) { return timed_advance(ledsim, board, true); }}}}};
+    const std::vector<sample> samples = run_rounds(groups, {rounds, std::chrono::microseconds(0)});
+    unlink(board.c_str());
+    std::cout << "\"ledsim advance " << ADVANCE_MS
+              << "\", every LED blinking, with a trace and without, " << rounds << " rounds:\n\n";
+    print_table(std::cout, groups, {"board", "advance", {{"advance_traced", 3.0}}, true}, samples);
+}
+
 // The held-descriptor writes of every board size in one placement: ledsim
 // and the minimal file system served on `cpus.second`, written from the
 // first CPU or, on one CPU, from the second as well.
@@ -408,13 +476,11 @@ void write_table(const std::string &ledsim, const round_settings &settings, cons
     std::cout << "\n";
 }
 
-int outside(const std::string &ledsim, const round_settings &settings, int seconds,
-            std::pair<int, int> cpus)
+// The edges a second a board keeps up with on the machine's clock, a trace
+// written, and the time its set-up's writes took meanwhile.
+void edges_table(const std::string &ledsim, int seconds)
 {
     const std::string self = self_path();
-    for (const placement &where : PLACEMENTS)
-        write_table(ledsim, settings, where, cpus);
-
     std::cout << "Edges a second on the machine's clock, a trace written, over " << seconds
               << " s, and the set-up's writes:\n\n"
               << "| LEDs | delay ms | kernel edges/s | traced edges/s | kept | set-up s |\n"
@@ -438,6 +504,27 @@ int outside(const std::string &ledsim, const round_settings &settings, int secon
         unlink(trace.c_str());
         unlink(board.c_str());
     }
+}
+
+// The measures named in `measures` ("writes,edges,advance").
+int outside(const std::string &ledsim, const round_settings &settings, int seconds,
+            std::pair<int, int> cpus, int advance_rounds, const std::string &measures)
+{
+    const auto wanted = [&measures](const char *measure) {
+        return ("," + measures + ",").find(std::string(",") + measure + ",") != std::string::npos;
+    };
+    if (wanted("writes")) {
+        for (const placement &where : PLACEMENTS) {
+            if (where.one_cpu || cpus.first != cpus.second)
+                write_table(ledsim, settings, where, cpus);
+        }
+    }
+    if (wanted("edges")) {
+        edges_table(ledsim, seconds);
+        std::cout << "\n";
+    }
+    if (wanted("advance"))
+        advance_table(ledsim, advance_rounds);
     return 0;
 }
 
@@ -449,7 +536,9 @@ int main(int argc, char **argv)
     std::string ledsim, raw_path;
     int writes_leds = 0, blink_leds = 0, seconds = 3, writer_cpu = -1;
     std::pair<int, int> cpus = {-1, -1};
-    long blink_ms = -1;
+    long blink_ms = -1, advance_ms = -1;
+    int advance_rounds = 20;
+    std::string measures = "writes,edges,advance";
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string argument = argv[i];
@@ -466,6 +555,12 @@ int main(int argc, char **argv)
                 raw_path = value;
             else if (take_option(argument, "cpus", value))
                 cpus = {std::stoi(value), std::stoi(value.substr(value.find(',') + 1))};
+            else if (take_option(argument, "advance", value))
+                advance_ms = std::stol(value);
+            else if (take_option(argument, "measures", value))
+                measures = value;
+            else if (take_option(argument, "advance-rounds", value))
+                advance_rounds = std::stoi(value);
             else if (take_option(argument, "writer-cpu", value))
                 writer_cpu = std::stoi(value);
             else if (take_option(argument, "writes", value))
@@ -479,13 +574,16 @@ int main(int argc, char **argv)
         }
         if (writes_leds > 0)
             return inside_writes(writes_leds, writer_cpu, settings, raw_path);
+        if (advance_ms >= 0)
+            return inside_advance(blink_leds, static_cast<unsigned long>(blink_ms), advance_ms,
+                                  raw_path);
         if (blink_ms >= 0)
             return inside_blink(blink_leds, static_cast<unsigned long>(blink_ms), seconds);
         if (ledsim.empty())
             throw std::invalid_argument("say where ledsim is: --ledsim=PATH");
         if (cpus.first < 0)
             cpus = default_cpus();
-        return outside(ledsim, settings, seconds, cpus);
+        return outside(ledsim, settings, seconds, cpus, advance_rounds, measures);
     } catch (const std::exception &error) {
         std::cerr << "board_bench: " << error.what() << "\n";
         return 1;

@@ -4,8 +4,9 @@
 # Builds the benchmarks and runs them in paired rounds: the table of the
 # plug-in's operations against bare positioned writes to the same held
 # descriptors, the simulated board's writes against a minimal FUSE file
-# system and the edges it keeps up with by board size (BENCH_BOARD=0 leaves
-# it out; it needs FUSE, see docs/simulated-board.md), then the cost table
+# system, the edges it keeps up with by board size and what a trace costs it
+# (BENCH_BOARD=0 leaves it out; it needs FUSE, see docs/simulated-board.md),
+# then the cost table
 # of LED writes on the real kernel in a qemu guest.
 #   BENCH_ROUNDS         rounds (default 100)
 #   BENCH_BATCH_US       microseconds each variant's batch lasts (default 10000);
@@ -13,6 +14,7 @@
 #   BENCH_KERNEL_ROUNDS  rounds in the guest (default 40; 0 leaves the guest out)
 #   BENCH_KERNEL_BATCH_US  the same for the guest (default 50000)
 #   BENCH_BOARD          0 leaves the simulated board's benchmark out (default 1)
+#   BENCH_ADVANCE_ROUNDS  rounds of the traced and untraced advance (default 20)
 #   BENCH_BUILD_DIR      build directory (default build-bench)
 # The rounds of the run are kept in BUILD_DIR/bench-rounds.csv;
 # `BUILD_DIR/bench/led_bench --table=FILE` prints the table of such a file.
@@ -25,6 +27,7 @@ kernel_rounds=${BENCH_KERNEL_ROUNDS:-40}
 kernel_batch_us=${BENCH_KERNEL_BATCH_US:-50000}
 build=${BENCH_BUILD_DIR:-build-bench}
 board=${BENCH_BOARD:-1}
+advance_rounds=${BENCH_ADVANCE_ROUNDS:-20}
 tools=OFF
 [ "$board" -eq 0 ] || tools=ON
 
@@ -38,7 +41,7 @@ if [ "$board" -ne 0 ]; then
     cmake --build "$build" --target board_bench >&2
     echo
     "$build/bench/board_bench" --ledsim="$build/tools/ledsim/ledsim" --rounds="$rounds" \
-        --batch-us="$batch_us"
+        --batch-us="$batch_us" --advance-rounds="$advance_rounds"
 fi
 
 [ "$kernel_rounds" -gt 0 ] || exit 0
