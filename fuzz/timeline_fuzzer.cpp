@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <glib.h>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -23,6 +24,18 @@ namespace {
 {
     std::fprintf(stderr, "%s: %s\n", what, detail.substr(0, 400).c_str());
     std::abort();
+}
+
+// A picture is a regular file, replaced at once: one in a directory of
+// the fuzzer's own, made anew by each input.
+std::string vcd_path()
+{
+    char *dir = g_dir_make_tmp("timeline_fuzzer-XXXXXX", nullptr);
+    if (!dir)
+        std::abort();
+    const std::string path = std::string(dir) + "/timeline.vcd";
+    g_free(dir);
+    return path;
 }
 
 void check_trace(const char *path)
@@ -43,7 +56,8 @@ void check_trace(const char *path)
             change.value.max == 0)
             fail("a change whose LED, trigger or maximum does not hold", t.leds.back());
     }
-    if (write_trace_vcd(t, "/dev/null") != 0)
+    static const std::string vcd = vcd_path();
+    if (write_trace_vcd(t, vcd.c_str()) != 0)
         fail("a timeline read that cannot be written as VCD", path);
 }
 

@@ -16,6 +16,7 @@
 #include "timeline/recording_diff.h"
 #include "verb_grammar.h"
 #include "view/plot_program.h"
+#include "web/playback_page.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -127,6 +128,14 @@ int plot_verb(const verb_call &call)
     std::vector<const char *> paths;
     for (const std::string &path : call.words)
         paths.push_back(path.c_str());
+    const std::string *board = call.value("board");
+    const bool page = g_str_has_suffix(picture->c_str(), ".html");
+    if (board && !page)
+        return usage_error("plot", "--board is for a page (-o FILE.html), not", *picture);
+    if (page && !is_recording(paths[0]))
+        return usage_error("plot", "a page plays recordings, not traces:", paths[0]);
+    if (page)
+        return write_playback_page(paths, board ? board->c_str() : nullptr, picture->c_str());
     if (is_recording(paths[0]))
         return exec_plot_program("recordings", picture->c_str(), paths);
     if (paths.size() > 1)
@@ -305,12 +314,21 @@ const verb VERBS[] = {
      "    after BOARD; the command starts after \"--\" or at the first word\n"
      "    after BOARD that is no option.\n",
      run_verb},
-    {{"plot", {{nullptr, 'o', value::required, "FILE", "the picture or dump to write"}}, 1, 2},
-     "TRACE -o FILE\nRECORDING [RECORDING] -o FILE",
+    {{"plot",
+      {{nullptr, 'o', value::required, "FILE", "the picture, dump or page to write"},
+       {"board", 0, value::required, "BOARD",
+        "for a page: the board whose panel it shows (default:\nthe one the recording names, "
+        "beside it)"}},
+      1,
+      2},
+     "TRACE -o FILE\nRECORDING [RECORDING] -o FILE\nRECORDING [RECORDING] [--board BOARD] -o "
+     "FILE.html",
      "    Draw what the LEDs showed over the run a trace or a recording\n"
      "    records, as FILE (.svg or .png), or as a Value Change Dump for\n"
      "    logic-analyser viewers (.vcd); two recordings (those of a failed\n"
-     "    diff) one above the other, LED by LED.\n",
+     "    diff) one above the other, LED by LED. As FILE.html, a page that\n"
+     "    plays the recordings on the board's panel, loading nothing: two\n"
+     "    side by side, with the differences diff reports.\n",
      plot_verb},
     {{"check", {{"json", 0, value::none, nullptr, "say it as one JSON object"}}, 1, 1},
      "[--json] BOARD",

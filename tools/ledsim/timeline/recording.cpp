@@ -4,6 +4,7 @@
 
 #include "common/input_file.h"
 #include "common/text_escape.h"
+#include "timeline/words.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,18 +20,6 @@ constexpr const char *MAGIC = "ledsim-recording";
 constexpr long long SAME_CHANGE_MS = 2;
 
 const char *const CHANNELS[] = {"red", "green", "blue"};
-
-std::vector<std::string> words_of(const std::string &line)
-{
-    std::vector<std::string> words;
-    char **split = g_strsplit_set(line.c_str(), " \t", -1);
-    for (char **w = split; *w; ++w) {
-        if (**w)
-            words.emplace_back(*w);
-    }
-    g_strfreev(split);
-    return words;
-}
 
 bool parse_count(const std::string &word, long long &value)
 {

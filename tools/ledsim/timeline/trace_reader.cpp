@@ -4,6 +4,7 @@
 
 #include "common/input_file.h"
 #include "timeline/trace_writer.h"
+#include "timeline/words.h"
 
 #include <glib.h>
 #include <unordered_map>
@@ -73,20 +74,6 @@ bool read_value(const std::string &text, level &value)
            read_number(text.substr(slash + 1), value.max) && value.max > 0;
 }
 
-std::vector<std::string> words_of(const std::string &line)
-{
-    std::vector<std::string> words;
-    size_t start = 0;
-    while (start <= line.size()) {
-        const size_t end = line.find(' ', start);
-        words.push_back(line.substr(start, end == std::string::npos ? end : end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return words;
-}
-
 class trace_parser {
 public:
     trace_parser(const char *path, timeline &t) : path_(path), t_(t) {}
@@ -102,13 +89,13 @@ public:
         if (text.find('\0') != std::string::npos)
             return fail("a NUL byte; a trace is text");
         const std::vector<std::string> words = words_of(text);
+        const std::string time = words.empty() ? "" : words[0];
         long long at_us = 0;
-        if (!read_seconds(words[0], at_us))
-            return fail("\"" + words[0].substr(0, 40) +
+        if (!read_seconds(time, at_us))
+            return fail("\"" + time.substr(0, 40) +
                         "\" is not the board's time in seconds (as \"12.000250\")");
         if (at_us < last_us_)
-            return fail("the time goes back, to " + words[0] + " s after " + seconds(last_us_) +
-                        " s");
+            return fail("the time goes back, to " + time + " s after " + seconds(last_us_) + " s");
         last_us_ = at_us;
         // The first format told a "shows" line by its third word (a write
         // line's third word is its quoted bytes, an event's an LED).
@@ -120,8 +107,8 @@ public:
         const size_t name = explicit_kinds ? 2 : 1;
         shown change;
         change.at_us = at_us;
-        if (words.size() != 7 || words[name].empty() || !read_value(words[3], change.value) ||
-            words[4].empty() || words[5] != "by" || !is_cause(words[6]))
+        if (words.size() != 7 || !read_value(words[3], change.value) || words[5] != "by" ||
+            !is_cause(words[6]))
             return fail(explicit_kinds
                             ? "not “SECONDS shows NAME BRIGHTNESS/MAX TRIGGER by CAUSE”"
                             : "not “SECONDS NAME shows BRIGHTNESS/MAX TRIGGER by CAUSE”");

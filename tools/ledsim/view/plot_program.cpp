@@ -2,10 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "view/plot_program.h"
 
+#include "common/program_dir.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <glib.h>
 #include <string>
 #include <unistd.h>
 
@@ -13,15 +14,9 @@ namespace {
 
 std::string plot_program()
 {
-    gchar *self = g_file_read_link("/proc/self/exe", nullptr);
-    if (self) {
-        gchar *dir = g_path_get_dirname(self);
-        const std::string beside = std::string(dir) + "/ledsim-plot";
-        g_free(dir);
-        g_free(self);
-        if (access(beside.c_str(), X_OK) == 0)
-            return beside;
-    }
+    const std::string beside = file_beside_program("ledsim-plot");
+    if (!beside.empty() && access(beside.c_str(), X_OK) == 0)
+        return beside;
     return LEDSIM_PLOT_INSTALLED;
 }
 
