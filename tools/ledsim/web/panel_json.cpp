@@ -68,16 +68,3 @@ void add_panel(JsonBuilder *builder, const std::string &title, const panel_layou
     json_builder_end_array(builder);
     json_builder_end_object(builder);
 }
-
-std::string json_text(JsonBuilder *builder)
-{
-    JsonNode *root = json_builder_get_root(builder);
-    JsonGenerator *generator = json_generator_new();
-    json_generator_set_root(generator, root);
-    gchar *text = json_generator_to_data(generator, nullptr);
-    std::string json = text;
-    g_free(text);
-    g_object_unref(generator);
-    json_node_unref(root);
-    return json;
-}

@@ -14,6 +14,3 @@
 // "shape"}]}, one lamp each of `lamp_names`, in their order.
 void add_panel(JsonBuilder *builder, const std::string &title, const panel_layout &panel,
                const std::vector<std::string> &lamp_names);
-
-// The text of the JSON value `builder` built.
-std::string json_text(JsonBuilder *builder);

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "web/playback_page.h"
 
+#include "common/json_text.h"
 #include "common/lamp.h"
 #include "common/output_file.h"
 #include "model/board_file.h"
