@@ -24,7 +24,8 @@ for f in usr/lib/libled_lib.so.1.0.0 usr/lib/libled_lib.so.1 usr/lib/libled_lib.
     usr/include/led_plugin.h usr/lib/pkgconfig/led_lib.pc usr/lib/cmake/led_lib/led_lib-config.cmake \
     usr/lib/cmake/led_lib/led_lib-config-version.cmake \
     usr/share/man/man3/led_plugin.3 usr/share/man/man3/plugin_init.3 usr/share/man/man1/ledhost.1 \
-    usr/share/man/man1/ledsim.1 usr/bin/ledsim usr/libexec/ledsim/ledsim-plot \
+    usr/share/man/man1/ledsim.1 usr/share/man/man5/ledsim-board.5 usr/share/man/man5/ledsim-recording.5 \
+    usr/share/man/man5/ledsim-trace.5 usr/bin/ledsim usr/libexec/ledsim/ledsim-plot \
     usr/share/bash-completion/completions/ledsim usr/share/bash-completion/completions/ledhost; do
     [ -e "$stage/$f" ] || fail "not installed: /$f"
 done
