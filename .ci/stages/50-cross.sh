@@ -24,7 +24,7 @@ declare -A processor=([arm64]=aarch64 [armhf]=armv7l)
 install_target_packages() {
     local packages=(qemu-user abigail-tools libgtest-dev:arm64 libumockdev0:arm64 libstdc++6:arm64
                       libfuse3-dev:arm64 libjson-glib-dev:arm64 libcairo2-dev:arm64 libvterm-dev:arm64
-                      libstdc++6:armhf)
+                      libseccomp-dev:arm64 libstdc++6:armhf)
     for arch in "${arches[@]}"; do
         dpkg --print-foreign-architectures | grep -qx "$arch" || dpkg --add-architecture "$arch"
         packages+=("crossbuild-essential-$arch" "libglib2.0-dev:$arch")

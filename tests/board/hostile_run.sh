@@ -2,21 +2,23 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The led_lib authors
 # "ledsim run" against a command and a user that try to break out:
-# hostile_run.sh LEDSIM BOARD (the demonstration board).
+# hostile_run.sh LEDSIM BOARD ATTACH (the demonstration board, and
+# attach_to_init as built).
 #  - SIGKILL of ledsim ends the command and everything it started, and
 #    leaves nothing behind in TMPDIR;
-#  - the command cannot undo the board's mounts, mount a sysfs of its own,
-#    or reach the machine's /sys through /proc, a working directory entered
-#    before the run or a descriptor it inherits; a standard descriptor that
-#    would lead there refuses the run; run as root this is tested as root,
-#    and as the user nobody too;
+#  - the command cannot undo the board's mounts, mount a sysfs or a cgroup
+#    tree of its own (in namespaces of its own too), or reach the machine's
+#    /sys through /proc, a working directory entered before the run or a
+#    descriptor it inherits; a standard descriptor on any of the kernel's
+#    own file systems refuses the run; it cannot stop the run's init with
+#    ptrace; run as root this is tested as root, and as the user nobody too;
 #  - another user, and the command of another run, cannot use the board's
 #    control socket although they find its name in /proc/net/unix.
 # This machine may have no LED of its own: reaching any of the machine's
 # sysfs counts as reaching its LED files. Exits 77 (skipped) without FUSE or
 # user namespaces.
 set -euo pipefail
-ledsim=$1 board=$2
+ledsim=$1 board=$2 attach=$3
 
 # shellcheck source=board_test.sh
 . "$(dirname "$0")/board_test.sh"
@@ -58,6 +60,11 @@ escape='
 for mount in /sys/class/leds /sys/class /sys; do umount -l "$mount" 2>/dev/null; done
 mount -t sysfs sysfs /mnt 2>/dev/null
 unshare --net --mount sh -c "mount -t sysfs sysfs /mnt && ls -d /mnt/devices" 2>/dev/null
+mount -t cgroup2 none /mnt 2>/dev/null && echo "reached the cgroup tree" && umount /mnt
+unshare --cgroup --mount sh -c "mount -t cgroup2 none /mnt && echo reached the cgroup tree \
+    in a cgroup namespace of its own" 2>/dev/null
+unshare --user --map-root-user --cgroup --mount sh -c "mount -t cgroup2 none /mnt && \
+    echo reached the cgroup tree in a user namespace of its own" 2>/dev/null
 for path in /sys/devices/system /sys/class/net /mnt/devices /proc/*/root/sys/devices/system ./system \
     /proc/self/fd/3/devices/system /proc/self/fd/4/1/root/sys/devices/system \
     /proc/self/fd/5/sys/devices/system /proc/1/fd/3/devices/system; do
@@ -90,7 +97,24 @@ try_escape() { # WHO RUN-AS...
 </proc/self/status|input is a file of the machine's /proc
 1</sys|output is a directory
 1</sys/kernel/uevent_seqnum|output is a file of the machine's sysfs
+</proc/self/ns/net|input is a file of the machine's nsfs
 CASES
+    # A file of a cgroup tree mounted in namespaces of the test's own.
+    local own_namespaces=(unshare --mount --cgroup)
+    [ "$who" = root ] || own_namespaces=(unshare --user --map-root-user --mount --cgroup)
+    mkdir -p "$work/cgroup-$who"
+    status=0
+    reached=$("$@" "${own_namespaces[@]}" sh -c 'mount -t cgroup2 none "$1" &&
+        exec "$2" run "$3" -- true <"$1/cgroup.procs"' sh "$work/cgroup-$who" "$ledsim" "$board" 2>&1) ||
+        status=$?
+    [ "$status" -eq 125 ] && [ "$reached" = "ledsim: the command's standard input is a file of \
+the machine's cgroup2, which leads out of the board" ] ||
+        fail "$who: with a cgroup2 file as input: status $status, $reached"
+    # ptrace of the run's init: refused, and the run ends with the command.
+    status=0
+    reached=$(timeout 60 "$@" "$ledsim" run "$board" -- "$attach" 2>&1) || status=$?
+    [ "$status" -eq 0 ] && [ "$reached" = "refused: Operation not permitted" ] ||
+        fail "$who: ptrace of the run's init: status $status, $reached"
 }
 if [ "$(id -u)" -eq 0 ]; then
     try_escape root

@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <poll.h>
 #include <sched.h>
+#include <seccomp.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -122,9 +124,40 @@ void enter_working_directory_again()
     }
 }
 
+// The kernel's own file systems, by the magic number fstatfs gives: a
+// file of one, opened again for writing through /proc/self/fd, reaches the
+// machine's kernel state (a cgroup's limits, a tracer, a namespace).
+struct kernel_file_system {
+    unsigned long magic;
+    const char *name;
+};
+// configfs and fusectl have no name in <linux/magic.h>: the kernel's
+// fs/configfs/mount.c and fs/fuse/control.c.
+constexpr unsigned long CONFIGFS_MAGIC = 0x62656570;
+constexpr unsigned long FUSE_CTL_SUPER_MAGIC = 0x65735543;
+const kernel_file_system KERNEL_FILE_SYSTEMS[] = {
+    {SYSFS_MAGIC, "sysfs"},
+    {PROC_SUPER_MAGIC, "/proc"},
+    {CGROUP_SUPER_MAGIC, "cgroup"},
+    {CGROUP2_SUPER_MAGIC, "cgroup2"},
+    {DEBUGFS_MAGIC, "debugfs"},
+    {TRACEFS_MAGIC, "tracefs"},
+    {CONFIGFS_MAGIC, "configfs"},
+    {SECURITYFS_MAGIC, "securityfs"},
+    {SELINUX_MAGIC, "selinuxfs"},
+    {SMACK_MAGIC, "smackfs"},
+    {AAFS_MAGIC, "apparmorfs"},
+    {BPF_FS_MAGIC, "bpf"},
+    {EFIVARFS_MAGIC, "efivarfs"},
+    {PSTOREFS_MAGIC, "pstore"},
+    {NSFS_MAGIC, "nsfs"},
+    {BINDERFS_SUPER_MAGIC, "binderfs"},
+    {FUSE_CTL_SUPER_MAGIC, "fusectl"},
+};
+
 // What a standard descriptor must not be: a directory anywhere leads to
-// the machine's mounts (openat, fchdir), and a file of the machine's sysfs
-// or proc opens again for writing through /proc/self/fd.
+// the machine's mounts (openat, fchdir), and a file of the kernel's own
+// file systems to the kernel's state.
 std::string leads_out(int fd)
 {
     struct stat file;
@@ -133,11 +166,41 @@ std::string leads_out(int fd)
         return ""; // closed: nothing to follow
     if (S_ISDIR(file.st_mode))
         return "a directory";
-    if (fs.f_type == SYSFS_MAGIC)
-        return "a file of the machine's sysfs";
-    if (fs.f_type == PROC_SUPER_MAGIC)
-        return "a file of the machine's /proc";
+    for (const kernel_file_system &kernel : KERNEL_FILE_SYSTEMS) {
+        if (static_cast<unsigned long>(fs.f_type) == kernel.magic)
+            return std::string("a file of the machine's ") + kernel.name;
+    }
     return "";
+}
+
+// No new cgroup namespace for the command: in one of its own it could
+// mount the cgroup tree and change the machine's limits. The namespace
+// ledsim gives it belongs to a user namespace in which it has no
+// capability, so that it cannot mount that one. clone3 is refused as
+// missing: a filter cannot read the flags it passes in memory, and the C
+// library then falls back to clone.
+void forbid_new_cgroup_namespaces()
+{
+    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+    const auto new_cgroup = SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_NEWCGROUP, CLONE_NEWCGROUP);
+    int error = filter ? 0 : -ENOMEM;
+    // A 32-bit program of the machine's other ABIs makes the same calls.
+    for (const auto other_abi : {SCMP_ARCH_X86, SCMP_ARCH_X32, SCMP_ARCH_ARM}) {
+        const auto arch = static_cast<uint32_t>(other_abi);
+        if (!error && seccomp_arch_exist(filter, arch) == -EEXIST)
+            error = seccomp_arch_add(filter, arch);
+    }
+    if (!error)
+        error = seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0);
+    if (!error)
+        error = seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(unshare), 1, new_cgroup);
+    if (!error)
+        error = seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1, new_cgroup);
+    if (!error)
+        error = seccomp_load(filter);
+    seccomp_release(filter);
+    if (error)
+        fail(std::string("cannot confine the command's system calls: ") + strerror(-error));
 }
 
 // The command gets standard input, output and error alone: any other
@@ -163,8 +226,10 @@ void keep_standard_descriptors_alone()
     // Before anything of the namespace can see this process's own
     // descriptors (/proc/1/fd).
     keep_standard_descriptors_alone();
-    if (unshare(CLONE_NEWNS) != 0)
-        fail(std::string("cannot create a mount namespace: ") + strerror(errno));
+    // The cgroup namespace belongs to the user namespace of ledsim, not to
+    // the command's (entered below).
+    if (unshare(CLONE_NEWNS | CLONE_NEWCGROUP) != 0)
+        fail(std::string("cannot create a mount and cgroup namespace: ") + strerror(errno));
     // No process outside shows in it, so neither do their root directories
     // (/proc/PID/root), which lead to the machine's own /sys. Where a
     // container forbids it (never for root), a user's command sees only
@@ -176,6 +241,14 @@ void keep_standard_descriptors_alone()
     if (!enter_user_namespace(problem))
         fail(problem);
     enter_working_directory_again();
+    // With the capabilities of the new user namespace: no need to set
+    // no_new_privs, which would stop set-user-ID programs of the command.
+    forbid_new_cgroup_namespaces();
+    // Not dumpable: ptrace of this process, and its /proc files, need a
+    // capability in the machine's user namespace, so that the command can
+    // neither stop it nor keep the run from ending when the command does.
+    if (prctl(PR_SET_DUMPABLE, 0) != 0)
+        fail(std::string("cannot keep the command from its init: ") + strerror(errno));
     fork_and_pass_signals();
     execvp(command[0], command);
     fprintf(stderr, "ledsim: cannot run %s: %s\n", command[0], strerror(errno));
