@@ -6,6 +6,7 @@
 #include "timeline/trace_writer.h"
 #include "timeline/words.h"
 
+#include <functional>
 #include <glib.h>
 #include <unordered_map>
 
@@ -76,7 +77,10 @@ bool read_value(const std::string &text, level &value)
 
 class trace_parser {
 public:
-    trace_parser(const char *path, timeline &t) : path_(path), t_(t) {}
+    trace_parser(const char *path, timeline &t, const std::function<void(const shown &)> &each)
+        : path_(path), t_(t), each_(each)
+    {
+    }
 
     // One line after the header, or the first line of a trace of the first
     // format.
@@ -114,7 +118,7 @@ public:
                             : "not “SECONDS NAME shows BRIGHTNESS/MAX TRIGGER by CAUSE”");
         change.led = index_of(words[name], leds_, t_.leds);
         change.trigger = words[4] == "none" ? 0 : index_of(words[4], triggers_, t_.triggers);
-        t_.changes.push_back(change);
+        each_(change);
         return true;
     }
 
@@ -149,6 +153,7 @@ private:
 
     std::string path_;
     timeline &t_;
+    const std::function<void(const shown &)> &each_;
     long long last_us_ = 0;
     std::unordered_map<std::string, uint32_t> leds_, triggers_;
 };
@@ -157,9 +162,21 @@ private:
 
 bool read_timeline(const char *path, timeline &t, std::string &problem)
 {
+    return read_timeline(
+        path, t, [&t](const shown &change) { t.changes.push_back(change); }, problem);
+}
+
+bool read_timeline(const char *path, timeline &t, const std::function<void(const shown &)> &each,
+                   std::string &problem)
+{
     t = timeline{};
     input_lines lines(path);
-    trace_parser parser(path, t);
+    bool any_shown = false;
+    const std::function<void(const shown &)> counted = [&](const shown &change) {
+        any_shown = true;
+        each(change);
+    };
+    trace_parser parser(path, t, counted);
     std::string line;
     bool explicit_kinds = false;
     while (lines.next(line, problem)) {
@@ -172,7 +189,7 @@ bool read_timeline(const char *path, timeline &t, std::string &problem)
     }
     if (!problem.empty())
         return false;
-    if (t.changes.empty()) {
+    if (!any_shown) {
         problem = std::string(path) + ": no line says what an LED shows";
         return false;
     }

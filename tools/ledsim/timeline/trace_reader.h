@@ -5,6 +5,7 @@
 #include "common/lamp.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,3 +32,7 @@ struct timeline {
 // malformed "shows" line, a NUL byte), an unreadable file, or a trace
 // without any "shows" line. Memory grows with the "shows" lines only.
 bool read_timeline(const char *path, timeline &t, std::string &problem);
+// The same, each "shows" line given to `each` as it is read instead of
+// kept in `t.changes`: memory grows with the LEDs and triggers only.
+bool read_timeline(const char *path, timeline &t, const std::function<void(const shown &)> &each,
+                   std::string &problem);

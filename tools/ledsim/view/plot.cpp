@@ -127,11 +127,13 @@ double seconds_per_pixel(double last_change)
     return axis_end(last_change) / (WIDTH - LEFT - RIGHT);
 }
 
-std::vector<lane> lanes_of(const timeline &t, double last_change)
+// The trace's lamps as lanes, from a second reading of it: `t` holds its
+// LEDs from the first, which found where the axis ends.
+bool lanes_of(const char *trace_path, const timeline &t, double last_change,
+              std::vector<lane> &lanes, std::string &problem)
 {
     const std::vector<lamp> lamps = lamps_of(t.leds);
     std::vector<size_t> lamp_of(t.leds.size());
-    std::vector<lane> lanes;
     for (size_t i = 0; i < lamps.size(); ++i) {
         lanes.emplace_back(lamps[i].name, seconds_per_pixel(last_change));
         for (int led : lamps[i].led) {
@@ -141,14 +143,17 @@ std::vector<lane> lanes_of(const timeline &t, double last_change)
     }
     std::vector<level> levels(t.leds.size());
     std::vector<std::string> trigger(t.leds.size());
-    for (const shown &change : t.changes) {
+    timeline again;
+    const auto draw_change = [&](const shown &change) {
+        if (change.led >= lamp_of.size()) // written to since the first reading
+            return;
         levels[change.led] = change.value;
-        trigger[change.led] = t.triggers[change.trigger];
+        trigger[change.led] = again.triggers[change.trigger];
         const size_t i = lamp_of[change.led];
         lanes[i].add({static_cast<double>(change.at_us) / G_USEC_PER_SEC,
                       lamp_colour(lamps[i], levels), lamp_triggers(lamps[i], trigger)});
-    }
-    return lanes;
+    };
+    return read_timeline(trace_path, again, draw_change, problem);
 }
 
 // A recording's LEDs named in `leds` as lanes, named with `suffix`, in one
@@ -417,15 +422,25 @@ int plot_trace(const char *trace_path, const char *picture_path)
         return 2;
     timeline t;
     std::string problem;
-    if (!read_timeline(trace_path, t, problem)) {
+    if (g_str_has_suffix(picture_path, ".vcd")) {
+        if (!read_timeline(trace_path, t, problem)) {
+            fprintf(stderr, "ledsim: %s\n", problem.c_str());
+            return 2;
+        }
+        return write_trace_vcd(t, picture_path);
+    }
+    // Read twice, keeping no change: first for where the axis ends (the
+    // changes are in time order), then to draw them.
+    long long last_us = 0;
+    const bool read = read_timeline(
+        trace_path, t, [&last_us](const shown &change) { last_us = change.at_us; }, problem);
+    const double last_change = static_cast<double>(last_us) / G_USEC_PER_SEC;
+    std::vector<lane> lanes;
+    if (!read || !lanes_of(trace_path, t, last_change, lanes, problem)) {
         fprintf(stderr, "ledsim: %s\n", problem.c_str());
         return 2;
     }
-    if (g_str_has_suffix(picture_path, ".vcd"))
-        return write_trace_vcd(t, picture_path);
-    // The changes are in time order.
-    const double last_change = static_cast<double>(t.changes.back().at_us) / G_USEC_PER_SEC;
-    return draw_picture(lanes_of(t, last_change), last_change, base_name(trace_path), picture_path);
+    return draw_picture(lanes, last_change, base_name(trace_path), picture_path);
 }
 
 int plot_recordings(const std::vector<const char *> &paths, const char *picture_path)
