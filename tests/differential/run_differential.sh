@@ -22,6 +22,10 @@ export LED_KERNEL_CACHE=${LED_KERNEL_CACHE:-$5/kernels}
 export LED_GUEST_MODULES="ledtrig-timer ledtrig-heartbeat ledtrig-oneshot ledtrig-default-on \
 ledtrig-pattern ledtrig-transient"
 readonly MIN_OBSERVATIONS=40
+# The guest's clock counts the instructions it runs (1 ns each), not the
+# host's time: a loaded host then slows the whole guest down alike instead
+# of stretching every ledhost call and sample against the guest's timers.
+export LED_QEMU_ICOUNT=${LED_QEMU_ICOUNT-0}
 # The host service's own latency under emulation (every ledhost call starts
 # a process on an emulated CPU, and each event waits after the last one)
 # far exceeds the 20 ms between samples at 50 Hz; a 70 ms heartbeat flash

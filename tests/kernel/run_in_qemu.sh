@@ -8,7 +8,9 @@
 # One SOURCE must go to /guest/entry: init runs it.
 # Environment: LED_QEMU_ACCEL (default tcg: KVM hangs on some hosts),
 # LED_QEMU_TIME_LIMIT in seconds (default 300), LED_KERNEL_CACHE (where the
-# unpacked kernel is kept; default WORK_DIR/kernels).
+# unpacked kernel is kept; default WORK_DIR/kernels), LED_QEMU_ICOUNT (under
+# TCG, a guest clock of 2^N ns an instruction, idle time skipped: qemu's
+# -icount shift=N,sleep=off; default unset, the host's clock).
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 work=$1
@@ -26,7 +28,10 @@ mkdir -p "$work"
 "$here/make_initramfs.sh" "$kernel_root" "$release" "$work/uleds-$release/uleds.ko" "$here/init" \
     "$work/initramfs.cpio.gz" "$@"
 
-"$here/boot_guest.sh" "$work/console.log" "$qemu" -machine "accel=${LED_QEMU_ACCEL:-tcg}" -m 512 \
+accel=${LED_QEMU_ACCEL:-tcg}
+clock=()
+[ "$accel" = tcg ] && [ -n "${LED_QEMU_ICOUNT:-}" ] && clock=(-icount "shift=$LED_QEMU_ICOUNT,sleep=off")
+"$here/boot_guest.sh" "$work/console.log" "$qemu" -machine "accel=$accel" "${clock[@]}" -m 512 \
     -smp 1 -display none -monitor none -serial stdio -no-reboot \
     -kernel "$kernel_root/boot/vmlinuz-$release" -initrd "$work/initramfs.cpio.gz" \
     -append "console=ttyS0 quiet panic=-1 oops=panic"
