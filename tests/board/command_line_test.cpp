@@ -186,6 +186,28 @@ TEST_F(malformed_board, is_refused_with_line_and_problem_before_running_anything
          ":5: [a:red] a starting trigger needs has_trigger=true"},
         {"[board]\ntriggers=timer\n[a:red]\nwrite_error=EIO\ntrigger=timer\n",
          ":5: [a:red] trigger “timer” cannot be set: Input/output error"},
+        // A trigger's settings, each written to its file as the board starts.
+        {"[board]\ntriggers=timer\n[a:red]\ndelay_on=100\n",
+         ":4: [a:red] delay_on is a trigger's setting, and no trigger= starts one"},
+        {"[board]\ntriggers=heartbeat\n[a:red]\ntrigger=heartbeat\ninvert=1\ndelay_off=900\n",
+         ":6: [a:red] the trigger “heartbeat” has no delay_off"},
+        {"[board]\ntriggers=timer\n[a:red]\ntrigger=timer\ndelay_on=0x10\n",
+         ":5: [a:red] delay_on “0x10” is refused: Invalid argument"},
+        {"[board]\ntriggers=oneshot\n[a:red]\ntrigger=oneshot\ndelay_off=-1\n",
+         ":5: [a:red] delay_off “-1” is refused: Invalid argument"},
+        {"[board]\ntriggers=heartbeat\n[a:red]\ntrigger=heartbeat\ninvert=abc\n",
+         ":5: [a:red] invert “abc” is refused: Invalid argument"},
+        {"[board]\ntriggers=pattern\n[a:red]\nmax_brightness=100\ntrigger=pattern\n"
+         "pattern=255 100 0 100\n",
+         ":6: [a:red] pattern “255 100 0 100” is refused: Invalid argument"},
+        {"[board]\ntriggers=pattern\n[a:red]\ntrigger=pattern\npattern=255 100 0 100\n"
+         "repeat=0\n",
+         ":6: [a:red] repeat “0” is refused: Invalid argument"},
+        {"[board]\ntriggers=transient\n[a:red]\ntrigger=transient\nstate=2\nduration=500\n",
+         ":5: [a:red] state “2” is refused: Invalid argument"},
+        {"[board]\ntriggers=transient\n[a:red]\ntrigger=transient\nduration=\\x\n",
+         ":5: [a:red] duration: Key file contains key “duration” which has a value that cannot be "
+         "interpreted."},
     };
     const std::string board = path("board.ini");
     const std::string marker = path("command-ran");

@@ -120,9 +120,8 @@ TEST_F(fake_led_class, capture_writes_each_led_as_it_is_and_says_what_it_leaves_
                                "max_brightness=255\n"
                                "brightness=255\n"
                                "trigger=heartbeat\n"
+                               "invert=1\n"
                                "# not represented: brightness_hw_changed, a file of the hardware\n"
-                               "# not kept: invert reads \"1\"; the board starts heartbeat with "
-                               "its defaults\n"
                                "\n"
                                "[status:blue]\n"
                                "max_brightness=100\n"
@@ -140,6 +139,117 @@ TEST_F(fake_led_class, capture_writes_each_led_as_it_is_and_says_what_it_leaves_
     const program_run check = ledsim({"check", board});
     EXPECT_EQ(check.status, 0) << check.error;
     EXPECT_EQ(check.out, board + ": 4 LEDs, 4 triggers besides none\n");
+}
+
+// What the board's starting trigger shows depends on its settings: a timer
+// blinking 100/900 on the device replays so, not at its 500/500 defaults.
+TEST_F(fake_led_class, capture_keeps_each_triggers_settings_and_the_board_starts_with_them)
+{
+    const std::string triggers = "timer heartbeat oneshot pattern transient";
+    const auto under = [&](const std::string &trigger) {
+        std::string list = "none " + triggers + "\n";
+        list.replace(list.find(trigger), trigger.size(), "[" + trigger + "]");
+        return list;
+    };
+    led("blink:red", {{"max_brightness", "255\n"},
+                      {"brightness", "255\n"},
+                      {"trigger", under("timer")},
+                      {"delay_on", "100\n"},
+                      {"delay_off", "900\n"}});
+    led("beat:red", {{"max_brightness", "255\n"},
+                     {"brightness", "0\n"},
+                     {"trigger", under("heartbeat")},
+                     {"invert", "1\n"}});
+    led("shot:red", {{"max_brightness", "255\n"},
+                     {"brightness", "255\n"},
+                     {"trigger", under("oneshot")},
+                     {"delay_on", "1500\n"},
+                     {"delay_off", "300\n"},
+                     {"invert", "1\n"}});
+    // The kernel ends each pair with a blank; an empty pattern is no setting.
+    led("steps:red", {{"max_brightness", "100\n"},
+                      {"brightness", "0\n"},
+                      {"trigger", under("pattern")},
+                      {"pattern", "100 200 0 200 \n"},
+                      {"repeat", "3\n"}});
+    led("unset:red", {{"max_brightness", "255\n"},
+                      {"brightness", "0\n"},
+                      {"trigger", under("pattern")},
+                      {"pattern", "\n"},
+                      {"repeat", "-1\n"}});
+    led("flash:red", {{"max_brightness", "255\n"},
+                      {"brightness", "255\n"},
+                      {"trigger", under("transient")},
+                      {"activate", "1\n"},
+                      {"duration", "1500\n"},
+                      {"state", "1\n"}});
+    const std::string board = path("captured.ini");
+    const program_run capture = ledsim({"capture", dir, "-o", board});
+    ASSERT_EQ(capture.status, 0) << capture.error;
+    EXPECT_EQ(text_of(board), "# Captured by ledsim capture from " + dir +
+                                  ".\n"
+                                  "\n"
+                                  "[board]\n"
+                                  "triggers=timer;heartbeat;oneshot;pattern;transient\n"
+                                  "\n"
+                                  "[beat:red]\nmax_brightness=255\nbrightness=0\n"
+                                  "trigger=heartbeat\ninvert=1\n"
+                                  "\n"
+                                  "[blink:red]\nmax_brightness=255\nbrightness=255\n"
+                                  "trigger=timer\ndelay_off=900\ndelay_on=100\n"
+                                  "\n"
+                                  "[flash:red]\nmax_brightness=255\nbrightness=255\n"
+                                  "trigger=transient\nduration=1500\nstate=1\n"
+                                  "# not kept: activate reads \"1\"; the board starts transient "
+                                  "without it\n"
+                                  "\n"
+                                  "[shot:red]\nmax_brightness=255\nbrightness=255\n"
+                                  "trigger=oneshot\ndelay_off=300\ndelay_on=1500\ninvert=1\n"
+                                  "\n"
+                                  "[steps:red]\nmax_brightness=100\nbrightness=0\n"
+                                  "trigger=pattern\npattern=100 200 0 200\nrepeat=3\n"
+                                  "\n"
+                                  "[unset:red]\nmax_brightness=255\nbrightness=0\n"
+                                  "trigger=pattern\nrepeat=-1\n"
+                                  "# not kept: pattern reads \"\"; the board starts pattern "
+                                  "without it\n");
+    const program_run check = ledsim({"check", board});
+    EXPECT_EQ(check.status, 0) << check.error;
+
+    if (access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no /dev/fuse to serve the captured board";
+    // The board as it starts: its files read back (a oneshot inverted is
+    // lit), and the timer's edges.
+    const char *read_back = "cd /sys/class/leds && for f in blink:red/delay_on blink:red/delay_off "
+                            "beat:red/invert shot:red/delay_on shot:red/delay_off shot:red/invert "
+                            "shot:red/brightness steps:red/pattern steps:red/repeat "
+                            "flash:red/duration flash:red/state; do echo \"$f $(cat $f)\"; done";
+    const std::string recording = path("captured.rec");
+    const program_run run =
+        ledsim({"run", "--virtual-clock", "--record", recording, board, "--", "sh", "-c",
+                read_back + std::string("; ") + LEDSIM_PATH + " advance 2100"});
+    ASSERT_EQ(run.status, 0) << run.error;
+    EXPECT_EQ(run.out, "blink:red/delay_on 100\n"
+                       "blink:red/delay_off 900\n"
+                       "beat:red/invert 1\n"
+                       "shot:red/delay_on 1500\n"
+                       "shot:red/delay_off 300\n"
+                       "shot:red/invert 1\n"
+                       "shot:red/brightness 255\n"
+                       "steps:red/pattern 100 200 0 200\n"
+                       "steps:red/repeat 3\n"
+                       "flash:red/duration 1500\n"
+                       "flash:red/state 1\n");
+    std::string blink;
+    std::istringstream lines(text_of(recording));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(" blink colour ") != std::string::npos)
+            blink +=
+                line.substr(0, line.find(" blink ")) + " " + line.substr(line.rfind('#')) + "\n";
+    }
+    // Lit as captured, it goes dark on the timer's first tick, a jiffy on.
+    EXPECT_EQ(blink, "0 #ff0000\n4 #000000 kernel\n904 #ff0000 kernel\n1004 #000000 kernel\n"
+                     "1904 #ff0000 kernel\n2004 #000000 kernel\n");
 }
 
 TEST_F(fake_led_class, capture_and_sample_only_read_the_device)

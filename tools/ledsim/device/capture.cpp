@@ -60,6 +60,20 @@ std::string shown(const std::string &text)
     return "\"" + escaped(text) + "\"";
 }
 
+// The trigger files whose value a board starts its trigger with; the
+// others are moments (a shot, a transient's activation), not settings.
+const char *const SETTING_FILES[] = {"delay_on", "delay_off", "invert", "pattern",
+                                     "repeat",   "duration",  "state"};
+
+// A setting's text as a key file value carries it unchanged: printable,
+// without the escapes or the leading blank a key file would read otherwise.
+bool carries_setting(const std::string &value)
+{
+    return !value.empty() && value.front() != ' ' &&
+           std::all_of(value.begin(), value.end(),
+                       [](char c) { return g_ascii_isprint(c) && c != '\\'; });
+}
+
 // Reads a number file; on failure `why` says what it read or why it could
 // not be read, for a comment.
 bool read_number(const std::string &path, unsigned long min, unsigned long &value, std::string &why)
@@ -151,13 +165,14 @@ private:
     }
 
     // The LED's files beyond brightness, max_brightness and trigger: the
-    // active trigger's settings, which the board starts afresh, and files
-    // of the hardware, which it has none of.
+    // active trigger's settings, which the board starts it with, its other
+    // files, and files of the hardware, which the board has none of.
     std::string other_files(const std::string &path, const std::string &trigger) const
     {
         std::vector<std::string> files;
         std::string ignored;
         list_led_dir(path, files, ignored);
+        std::string settings;
         std::string notes;
         for (const std::string &file : files) {
             if (file == "brightness" || file == "max_brightness" || file == "trigger" ||
@@ -166,15 +181,21 @@ private:
             std::string value, why;
             if (is_kernel_trigger_file(file) &&
                 read_attribute_file(path + "/" + file, value, why)) {
-                if (!value.empty() && value.back() == '\n')
+                // The kernel ends a value with a newline, a pattern with a
+                // blank before it.
+                while (!value.empty() && g_ascii_isspace(value.back()))
                     value.pop_back();
-                notes += "# not kept: " + escaped(file) + " reads " + shown(value) +
-                         "; the board starts " + trigger + " with its defaults\n";
+                if (is_one_of(file, SETTING_FILES, G_N_ELEMENTS(SETTING_FILES)) &&
+                    carries_setting(value) && trigger != "none" && carries_trigger_name(trigger))
+                    settings += file + "=" + value + "\n";
+                else
+                    notes += "# not kept: " + escaped(file) + " reads " + shown(value) +
+                             "; the board starts " + trigger + " without it\n";
             } else {
                 notes += "# not represented: " + escaped(file) + ", a file of the hardware\n";
             }
         }
-        return notes;
+        return settings + notes;
     }
 
     std::string dir_;

@@ -30,8 +30,19 @@ const char *const LED_KEYS[] = {"max_brightness",
                                 "max_brightness_text",
                                 "position",
                                 "size",
-                                "shape"};
+                                "shape",
+                                "delay_on",
+                                "delay_off",
+                                "invert",
+                                "pattern",
+                                "repeat",
+                                "duration",
+                                "state"};
 const char *const SHAPE_NAMES[] = {"round", "square", "bar"};
+// The starting trigger's settings, keys named after its files, written to
+// them in this order once it has started (a pattern before its repeat).
+const char *const TRIGGER_SETTINGS[] = {"delay_on", "delay_off", "invert", "pattern",
+                                        "repeat",   "duration",  "state"};
 
 struct key_file_deleter {
     void operator()(GKeyFile *f) const
@@ -417,11 +428,12 @@ public:
     }
 
     // A starting trigger is set as a write to `trigger` would set it, once
-    // every LED and the board's triggers are known.
+    // every LED and the board's triggers are known, then its settings as
+    // writes to its files.
     bool start_trigger(board &b, sim_led &led)
     {
         if (led.start_trigger.empty())
-            return true;
+            return refuse_settings(led.name.c_str());
         const char *group = led.name.c_str();
         if (!led.has_trigger)
             return fail(group, "trigger", "a starting trigger needs has_trigger=true");
@@ -434,6 +446,41 @@ public:
             return fail(group, "trigger",
                         "trigger " + curly_quoted(led.start_trigger.c_str()) +
                             " cannot be set: " + strerror(-taken));
+        return write_settings(b, led);
+    }
+
+    bool write_settings(board &b, sim_led &led)
+    {
+        const char *group = led.name.c_str();
+        for (const char *key : TRIGGER_SETTINGS) {
+            std::optional<std::string> value;
+            if (!read_text(group, key, value))
+                return false;
+            if (!value)
+                continue;
+            const led_attribute *file = find_attribute(led, key);
+            if (!file)
+                return fail(group, key,
+                            "the trigger " + curly_quoted(led.start_trigger.c_str()) + " has no " +
+                                key);
+            const int taken = write_attribute(b, led, *file, *value);
+            if (taken < 0)
+                return fail(group, key,
+                            key + (" " + curly_quoted(value->c_str())) +
+                                " is refused: " + strerror(-taken));
+        }
+        return true;
+    }
+
+    // Settings are a trigger's: an LED that starts under none has none.
+    bool refuse_settings(const char *group)
+    {
+        for (const char *key : TRIGGER_SETTINGS) {
+            if (g_key_file_has_key(file_, group, key, nullptr))
+                return fail(group, key,
+                            std::string(key) +
+                                " is a trigger's setting, and no trigger= starts one");
+        }
         return true;
     }
 
