@@ -5,7 +5,9 @@
 # uleds in a qemu guest, from the same board.ini) and fails unless both
 # print the same observations, at least MIN_OBSERVATIONS of them. In the
 # same boot the guest captures its LEDs with "ledsim capture": observe.sh
-# must print the same on the captured board served by ledsim. Then it runs
+# must print the same on the captured board served by ledsim, and the LEDs
+# it started under triggers with settings, sampled on both, must show the
+# same. Then it runs
 # the example host service on the demonstration board's LEDs under "ledsim
 # sample": its recording must match the golden one made on the simulator
 # within SAMPLED_TOLERANCE_MS, and differ from that of a changed service.
@@ -102,6 +104,17 @@ grep -A 8 -x '\[captured:green\]' "$work/captured.ini" | grep -v '^#' | head -n 
 observe_on_ledsim "$work/captured.ini" "$work/captured.out"
 diff -u --label kernel --label "captured board" "$work/kernel.out" "$work/captured.out" ||
     fail "ledsim on the captured board and the kernel differ (- kernel, + captured board)"
+# The LEDs the guest started under a trigger with settings (capture.sh's
+# table), sampled on the kernel and on the captured board served by ledsim:
+# each side's times and times on are off by up to a sample (20 ms at 50 Hz),
+# so the two by up to two (40 % of the 100 ms flash): docs/recordings.md.
+framed "kept leds" >"$work/kept.ini"
+framed "kept recording" >"$work/kept-kernel.rec"
+"$here/../board/on_board.sh" "$ledsim" "$work/captured.ini" "$work/kept.trace" --real-clock \
+    "$ledsim" sample --board "$work/kept.ini" --rate 50 --for 4 --record "$work/kept-ledsim.rec" ||
+    fail "the captured board cannot be sampled"
+"$ledsim" diff --tolerance 100 --period-tolerance 40 "$work/kept-kernel.rec" "$work/kept-ledsim.rec" ||
+    fail "the LEDs kept by the captured board do not show what the kernel showed"
 
 # The example host service sampled on the kernel, held against its golden
 # recording made on the simulator; and against the golden of a changed
