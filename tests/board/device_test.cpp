@@ -5,6 +5,7 @@
 // that the directory is only read, and the calls refused.
 #include "program_run.h"
 
+#include <csignal>
 #include <fstream>
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -404,6 +406,51 @@ TEST_F(fake_led_class, sample_records_each_change_while_the_command_runs)
                                                  "end ~2000",
                                              }))
         << text;
+}
+
+// The command's end as "ledsim run" gives it: 128 + N when signal N killed
+// it; and a request to stop sampling reaches it as the signal it was.
+TEST_F(fake_led_class, sample_passes_on_the_commands_end_and_the_signal_to_stop)
+{
+    led("a:red", {{"max_brightness", "1\n"}, {"brightness", "0\n"}});
+    const std::string recording = path("r.rec");
+    const struct {
+        const char *script;
+        int status;
+    } ends[] = {
+        {"exit 0", 0},
+        {"exit 7", 7},
+        {"kill -TERM $$", 128 + SIGTERM},
+        {"kill -KILL $$", 128 + SIGKILL},
+        {"kill -INT $$", 128 + SIGINT},
+    };
+    for (const auto &end : ends) {
+        SCOPED_TRACE(end.script);
+        const program_run sample =
+            ledsim({"sample", dir, "--record", recording, "--", "sh", "-c", end.script});
+        EXPECT_EQ(sample.status, end.status) << sample.error;
+    }
+
+    // SIGINT and SIGTERM to sample: the command says which it got.
+    for (const int signal_number : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal_number);
+        const std::string ready = path("ready");
+        g_remove(ready.c_str());
+        const std::string script = "trap 'exit 41' INT; trap 'exit 42' TERM; touch " + ready +
+                                   "; while :; do sleep 0.01; done";
+        const char *argv[] = {LEDSIM_PATH, "sample", dir.c_str(), "--record",     recording.c_str(),
+                              "--",        "sh",     "-c",        script.c_str(), nullptr};
+        GPid pid = 0;
+        ASSERT_TRUE(g_spawn_async(nullptr, const_cast<char **>(argv), nullptr,
+                                  G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, nullptr));
+        for (int tries = 0; tries < 400 && !g_file_test(ready.c_str(), G_FILE_TEST_EXISTS); ++tries)
+            g_usleep(50000);
+        kill(pid, signal_number);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), signal_number == SIGINT ? 41 : 42);
+    }
 }
 
 TEST_F(fake_led_class, sample_for_a_time_names_the_board_and_keeps_its_order)

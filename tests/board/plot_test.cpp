@@ -244,6 +244,47 @@ TEST_F(plot, a_board_of_thousands_of_leds_is_drawn_in_thinner_lanes)
     EXPECT_FALSE(g_file_test(png.c_str(), G_FILE_TEST_EXISTS));
 }
 
+// A trace of 1.29 million lamps once ended in an assertion inside cairo:
+// refused, in either format, before anything is drawn.
+TEST_F(plot, a_picture_of_a_million_lamps_is_refused_before_cairo_draws)
+{
+    const std::string trace = path("huge.trace");
+    std::string text = "ledsim-trace 2\n";
+    for (int i = 0; i < 1290000; ++i)
+        text += "0.000000 shows l" + std::to_string(i) + " 1/1 none by board\n";
+    ASSERT_TRUE(
+        g_file_set_contents(trace.c_str(), text.data(), static_cast<gssize>(text.size()), nullptr));
+    for (const char *name : {"huge.svg", "huge.png"}) {
+        const std::string picture = path(name);
+        std::string error;
+        EXPECT_EQ(run({LEDSIM_PATH, "plot", trace, "-o", picture}, &error), 1);
+        EXPECT_EQ(error, "ledsim: " + picture +
+                             ": 1290000 lanes do not fit in a picture, even of a pixel each "
+                             "(32687 at most); a .vcd takes any number of LEDs\n");
+        EXPECT_FALSE(g_file_test(picture.c_str(), G_FILE_TEST_EXISTS));
+    }
+}
+
+// A VCD that cannot be written all (a full disk, here a limit on the
+// file's size) says why, not "Success", and leaves no file.
+TEST_F(plot, a_vcd_that_cannot_be_written_names_the_error)
+{
+    const std::string trace = path("long.trace");
+    std::string text = "ledsim-trace 2\n0.000000 shows a:red 0/255 none by board\n";
+    for (int i = 1; i < 2000; ++i)
+        text += std::to_string(i) + ".000000 shows a:red " + std::to_string(i % 256) +
+                "/255 none by write\n";
+    ASSERT_TRUE(g_file_set_contents(trace.c_str(), text.c_str(), -1, nullptr));
+    const std::string vcd = path("long.vcd");
+    std::string error;
+    EXPECT_EQ(run({"sh", "-c", "trap '' XFSZ; ulimit -f 4; exec \"$@\"", "sh", LEDSIM_PATH, "plot",
+                   trace, "-o", vcd},
+                  &error),
+              1);
+    EXPECT_EQ(error, "ledsim: cannot write " + vcd + ": File too large\n");
+    EXPECT_FALSE(g_file_test(vcd.c_str(), G_FILE_TEST_EXISTS));
+}
+
 TEST_F(plot, refuses_what_it_cannot_draw)
 {
     const std::string trace = path("bad.trace");

@@ -32,10 +32,11 @@ constexpr int LABEL_HEIGHT = 13; // a trigger's mark and name, above the colour
 constexpr int BAND_HEIGHT = 17;
 constexpr int AXIS_HEIGHT = 44;
 constexpr int TICKS = 8; // about as many
-// The tallest picture cairo draws: an image's side is at most 32767
-// pixels, and its coordinates (24.8 fixed point) end at 2^23.
-constexpr size_t MAX_PNG_HEIGHT = 32767;
-constexpr size_t MAX_SVG_HEIGHT = (size_t{1} << 23) - 1;
+// The tallest picture: an image's side in cairo is at most 32767 pixels.
+// An SVG is held to it too: past it the lanes are too many to read, and a
+// million of them made 400 MB and took 3 GB to draw (past 2^23 pixels
+// cairo's coordinates, 24.8 fixed point, end in an assertion).
+constexpr size_t MAX_HEIGHT = 32767;
 // A lamp's name is written in lanes with a band at least this high.
 constexpr int SMALLEST_NAME_BAND = 6;
 
@@ -357,13 +358,12 @@ int draw_picture(const std::vector<lane> &lanes, double last_change, const std::
                  const char *picture_path)
 {
     const bool svg = g_str_has_suffix(picture_path, ".svg");
-    const size_t tallest = svg ? MAX_SVG_HEIGHT : MAX_PNG_HEIGHT;
     lane_layout layout;
-    if (!layout_of(lanes.size(), tallest, layout)) {
+    if (!layout_of(lanes.size(), MAX_HEIGHT, layout)) {
         fprintf(stderr,
                 "ledsim: %s: %zu lanes do not fit in a picture, even of a pixel each (%zu "
                 "at most); a .vcd takes any number of LEDs\n",
-                picture_path, lanes.size(), tallest - TITLE_HEIGHT - AXIS_HEIGHT);
+                picture_path, lanes.size(), MAX_HEIGHT - TITLE_HEIGHT - AXIS_HEIGHT);
         return 1;
     }
     output_file picture;
