@@ -294,6 +294,9 @@ TEST_F(fake_led_class, capture_reads_a_hostile_tree_with_bounds_and_writes_a_boa
     led("a b:red", {{"max_brightness", "1\n"}, {"brightness", "0\n"}});
     led(long_name, {{"max_brightness", "1\n"}, {"brightness", "0\n"}});
     led("wide:red", {{"max_brightness", "4294967296\n"}, {"brightness", "0\n"}});
+    const std::string retitles = "\x1b]0;T\a:red"; // a terminal's title set
+    led(retitles, {{"max_brightness", "1\n"}});
+    ASSERT_EQ(mkfifo((dir + "/" + retitles + "/brightness").c_str(), 0644), 0);
 
     const std::string board = path("captured.ini");
     const program_run capture = ledsim({"capture", dir, "-o", board});
@@ -323,11 +326,11 @@ TEST_F(fake_led_class, capture_reads_a_hostile_tree_with_bounds_and_writes_a_boa
     EXPECT_EQ(check.status, 0) << check.error;
 
     // Sample holds its files open: one it cannot read as an attribute
-    // refuses the LED, and nothing waits on it.
+    // refuses the LED, named escaped, and nothing waits on it.
     const program_run sample = ledsim({"sample", dir, "--record", path("r.rec"), "--for", "0.01"});
     EXPECT_EQ(sample.status, 125);
     EXPECT_EQ(sample.error,
-              "ledsim: " + dir + "/fifo:red/brightness is a FIFO, no attribute file\n");
+              "ledsim: " + dir + "/\\x1b]0;T\\x07:red/brightness is a FIFO, no attribute file\n");
 }
 
 // The recording's header, up to its first change at 0.

@@ -341,6 +341,8 @@ TEST_F(plot, refuses_what_it_cannot_draw)
          "1: \"-1\" is not the board's time in seconds (as \"12.000250\")"},
         {"infinity", "inf a:red shows 0/255 none by board\n",
          "1: \"inf\" is not the board's time in seconds (as \"12.000250\")"},
+        {"a time that retitles the terminal", "\x1b]0;T\a a:red shows 0/255 none by board\n",
+         "1: \"\\x1b]0;T\\x07\" is not the board's time in seconds (as \"12.000250\")"},
         {"a line of the first format in the second", v2 + "0.0 a:red shows 0/255 none by board\n",
          "2: no kind of line after the time (\"shows\", \"write\", \"unplug\", ...)"},
         {"a malformed shows line", v2 + "0.0 shows a:red 0/255 none\n", "2: " + shows_kind},

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "device/led_dir.h"
 
+#include "common/text_escape.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -15,7 +17,7 @@ bool list_led_dir(const std::string &dir, std::vector<std::string> &names, std::
 {
     DIR *listing = opendir(dir.c_str());
     if (!listing) {
-        problem = "cannot read the LED class directory " + dir + ": " + strerror(errno);
+        problem = "cannot read the LED class directory " + escaped(dir) + ": " + strerror(errno);
         return false;
     }
     while (const dirent *entry = readdir(listing)) {

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "device/sample.h"
 
+#include "common/text_escape.h"
 #include "device/led_dir.h"
 #include "model/board_file.h"
 #include "timeline/recording.h"
@@ -55,18 +56,18 @@ bool open_led(const std::string &dir, sampled_led &led, std::string &problem)
     unsigned long max = 0;
     if (!read_attribute_file(path + "/max_brightness", text, why) ||
         !parse_attribute_number(text, max) || max == 0) {
-        problem = path + " is no LED with a max_brightness";
+        problem = escaped(path) + " is no LED with a max_brightness";
         return false;
     }
     if (led.max_brightness && led.max_brightness != max) {
-        problem = path + " has max_brightness " + std::to_string(max) + ", the board " +
+        problem = escaped(path) + " has max_brightness " + std::to_string(max) + ", the board " +
                   std::to_string(led.max_brightness);
         return false;
     }
     led.max_brightness = max;
     led.brightness_fd = open_attribute(path + "/brightness", why);
     if (led.brightness_fd < 0) {
-        problem = path + "/brightness " + why;
+        problem = escaped(path + "/brightness") + " " + why;
         return false;
     }
     // Either may be missing: the LED then has no trigger, or the kernel no
@@ -101,7 +102,7 @@ bool find_leds(const sample_options &options, std::vector<sampled_led> &leds, st
                 leds.emplace_back().name = name;
         }
         if (leds.empty()) {
-            problem = options.dir + " holds no LED";
+            problem = escaped(options.dir) + " holds no LED";
             return false;
         }
     }

@@ -3,6 +3,7 @@
 #include "timeline/trace_reader.h"
 
 #include "common/input_file.h"
+#include "common/text_escape.h"
 #include "timeline/trace_writer.h"
 #include "timeline/words.h"
 
@@ -87,7 +88,7 @@ public:
     bool line(const std::string &text, size_t number, bool explicit_kinds, std::string &problem)
     {
         auto fail = [&](const std::string &what) {
-            problem = path_ + ":" + std::to_string(number) + ": " + what;
+            problem = escaped(path_) + ":" + std::to_string(number) + ": " + what;
             return false;
         };
         if (text.find('\0') != std::string::npos)
@@ -96,7 +97,7 @@ public:
         const std::string time = words.empty() ? "" : words[0];
         long long at_us = 0;
         if (!read_seconds(time, at_us))
-            return fail("\"" + time.substr(0, 40) +
+            return fail("\"" + escaped(time, 40) +
                         "\" is not the board's time in seconds (as \"12.000250\")");
         if (at_us < last_us_)
             return fail("the time goes back, to " + time + " s after " + seconds(last_us_) + " s");
@@ -190,7 +191,7 @@ bool read_timeline(const char *path, timeline &t, const std::function<void(const
     if (!problem.empty())
         return false;
     if (!any_shown) {
-        problem = std::string(path) + ": no line says what an LED shows";
+        problem = escaped(path) + ": no line says what an LED shows";
         return false;
     }
     return true;
