@@ -55,11 +55,19 @@ bool is_recording(const char *path)
 
 bool read_recording(const char *path, recording &r, std::string &problem)
 {
+    return read_recording(
+        path, r, [&r](const recorded_change &c) { r.changes.push_back(c); }, problem);
+}
+
+bool read_recording(const char *path, recording &r,
+                    const std::function<void(const recorded_change &)> &each, std::string &problem)
+{
     r = recording{};
     r.path = path;
     input_lines lines(path);
     std::unordered_map<std::string, uint32_t> led_index, trigger_index{{"none", 0}};
-    bool ended = false, sampled_version = false;
+    bool ended = false, sampled_version = false, any_change = false;
+    long long last_ms = 0;
     auto fail = [&](size_t number, const std::string &what) {
         problem = escaped(path) + ":" + std::to_string(number) + ": " + what;
         return false;
@@ -108,7 +116,7 @@ bool read_recording(const char *path, recording &r, std::string &problem)
             r.sample_rate_hz = rate;
             continue;
         }
-        if (words[0] == "led" && words.size() >= 3 && !r.board.empty() && r.changes.empty()) {
+        if (words[0] == "led" && words.size() >= 3 && !r.board.empty() && !any_change) {
             if (!led_index.emplace(words[1], static_cast<uint32_t>(r.leds.size())).second)
                 return fail(number, "a second led line for " + words[1].substr(0, 64));
             r.leds.push_back(words[1]);
@@ -120,7 +128,7 @@ bool read_recording(const char *path, recording &r, std::string &problem)
         }
         long long at = 0;
         if (words[0] == "end" && words.size() == 2 && parse_count(words[1], at)) {
-            if (!r.changes.empty() && at < r.changes.back().at_ms)
+            if (at < last_ms)
                 return fail(number, "the end comes before the last change");
             r.end_ms = at;
             r.end_line = static_cast<int>(number);
@@ -150,9 +158,11 @@ bool read_recording(const char *path, recording &r, std::string &problem)
         } else {
             return fail(number, not_a_change);
         }
-        if (!r.changes.empty() && c.at_ms < r.changes.back().at_ms)
+        if (c.at_ms < last_ms)
             return fail(number, "the time goes back");
-        r.changes.push_back(c);
+        any_change = true;
+        last_ms = c.at_ms;
+        each(c);
     }
     if (!problem.empty())
         return false;

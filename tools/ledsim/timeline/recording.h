@@ -60,6 +60,10 @@ bool is_recording(const char *path);
 // with `problem` as "FILE:LINE: what is wrong". Reads line by line: memory
 // grows with the changes only, time with the file's size.
 bool read_recording(const char *path, recording &r, std::string &problem);
+// The same, each change given to `each` as it is read instead of kept in
+// `r.changes`: memory grows with the LEDs and triggers only.
+bool read_recording(const char *path, recording &r,
+                    const std::function<void(const recorded_change &)> &each, std::string &problem);
 
 // Turns what each kernel LED shows into what each logical LED shows (its
 // lamp, lamp.h) and writes it. Changes of one LED less than a few

@@ -19,6 +19,7 @@
 #include <fontconfig/fontconfig.h>
 #include <glib.h>
 #include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -157,33 +158,40 @@ bool lanes_of(const char *trace_path, const timeline &t, double last_change,
     return read_timeline(trace_path, again, draw_change, problem);
 }
 
-// A recording's LEDs named in `leds` as lanes, named with `suffix`, in one
-// pass over it; an LED it does not have stays dark.
-void add_lanes_of(const recording &r, const std::vector<std::string> &leds,
-                  const std::string &suffix, double last_change, std::vector<lane> &lanes)
+// A recording's LEDs named in `leds` as lanes, named with `suffix`, from a
+// second reading of it (`r` holds its LEDs from the first); an LED it does
+// not have stays dark.
+bool add_lanes_of(const char *path, const recording &r, const std::vector<std::string> &leds,
+                  const std::string &suffix, double last_change, std::vector<lane> &lanes,
+                  std::string &problem)
 {
+    std::unordered_map<std::string, size_t> index_of;
+    for (size_t i = 0; i < r.leds.size(); ++i)
+        index_of.emplace(r.leds[i], i);
     std::vector<size_t> lane_of(r.leds.size(), SIZE_MAX);
     for (const std::string &led : leds) {
-        const auto found = std::find(r.leds.begin(), r.leds.end(), led);
-        if (found != r.leds.end())
-            lane_of[static_cast<size_t>(found - r.leds.begin())] = lanes.size();
+        const auto found = index_of.find(led);
+        if (found != index_of.end())
+            lane_of[found->second] = lanes.size();
         lanes.emplace_back(led + suffix, seconds_per_pixel(last_change));
         lanes.back().add({0, rgb{}, ""});
     }
     std::vector<moment> shown(r.leds.size(), moment{0, rgb{}, ""});
-    for (const recorded_change &c : r.changes) {
-        if (lane_of[c.led] == SIZE_MAX)
-            continue;
+    recording again;
+    const auto draw_change = [&](const recorded_change &c) {
+        if (c.led >= lane_of.size() || lane_of[c.led] == SIZE_MAX)
+            return;
         moment &m = shown[c.led];
         m.seconds = static_cast<double>(c.at_ms) / 1000;
         if (c.is_trigger)
-            m.triggers = c.trigger == 0 ? "" : r.triggers[c.trigger];
+            m.triggers = c.trigger == 0 ? "" : again.triggers[c.trigger];
         else
             m.colour = {static_cast<unsigned char>(c.colour >> 16),
                         static_cast<unsigned char>(c.colour >> 8),
                         static_cast<unsigned char>(c.colour)};
         lanes[lane_of[c.led]].add(m);
-    }
+    };
+    return read_recording(path, again, draw_change, problem);
 }
 
 double tick_step(double last_change)
@@ -450,22 +458,30 @@ int plot_recordings(const std::vector<const char *> &paths, const char *picture_
     std::vector<recording> recordings(paths.size());
     std::string problem;
     long long end_ms = 0;
+    const bool vcd = g_str_has_suffix(picture_path, ".vcd");
+    // A picture reads each recording twice, keeping no change, as a trace.
+    const auto keep_none = [](const recorded_change &) {};
     for (size_t i = 0; i < paths.size(); ++i) {
-        if (!read_recording(paths[i], recordings[i], problem)) {
+        if (vcd ? !read_recording(paths[i], recordings[i], problem)
+                : !read_recording(paths[i], recordings[i], keep_none, problem)) {
             fprintf(stderr, "ledsim: %s\n", problem.c_str());
             return 2;
         }
         end_ms = std::max(end_ms, recordings[i].end_ms);
     }
-    if (g_str_has_suffix(picture_path, ".vcd"))
+    if (vcd)
         return write_recordings_vcd(recordings, picture_path);
     const double last_change = static_cast<double>(end_ms) / 1000;
     // Two recordings: each LED's lanes one above the other, to be compared.
     const char *const labels[] = {" (expected)", " (actual)"};
     std::vector<lane> lanes;
-    for (size_t i = 0; i < recordings.size(); ++i)
-        add_lanes_of(recordings[i], recordings[0].leds, paths.size() > 1 ? labels[i] : "",
-                     last_change, lanes);
+    for (size_t i = 0; i < recordings.size(); ++i) {
+        if (!add_lanes_of(paths[i], recordings[i], recordings[0].leds,
+                          paths.size() > 1 ? labels[i] : "", last_change, lanes, problem)) {
+            fprintf(stderr, "ledsim: %s\n", problem.c_str());
+            return 2;
+        }
+    }
     if (paths.size() > 1) {
         // LED by LED, expected above actual.
         std::vector<lane> interleaved;
