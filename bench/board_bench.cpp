@@ -62,8 +62,8 @@ struct blink_case {
     int leds;
     unsigned long delay_ms;
 };
-constexpr blink_case BLINK_CASES[] = {{200, 50}, {2000, 50}, {20000, 50},
-                                      {200, 1},  {2000, 1},  {5000, 1}};
+constexpr blink_case BLINK_CASES[] = {{200, 50}, {2000, 50}, {20000, 50}, {200, 1},
+                                      {2000, 1}, {5000, 1},  {10000, 1},  {20000, 1}};
 
 std::string led_name(int i)
 {

@@ -7,6 +7,7 @@
 #include "server/board_fs.h"
 #include "server/control.h"
 #include "server/private_sys.h"
+#include "server/request_thread.h"
 #include "server/sandboxed_command.h"
 #include "server/trigger_timers.h"
 
@@ -24,11 +25,12 @@ namespace {
 
 constexpr int SETUP_FAILED = 125;
 constexpr const char *FUSE_DEVICE = "/dev/fuse";
-constexpr int MOST_REQUESTS_A_PASS = 64;
 
 } // namespace
 
-// What serving the board takes, for the main loop's callbacks.
+// What serving the board takes, for the main loop's callbacks. The file
+// system's requests are served on a thread of their own (request_thread.h),
+// the control channel, the signals and the command on the main loop.
 struct board_session {
     board_session(bool virtual_clock, trace &requests) : board(requests)
     {
@@ -38,9 +40,7 @@ struct board_session {
     control_server control;
     struct fuse_session *fs = nullptr;
     bool mounted = false;
-    struct fuse_buf request = {};
     GMainLoop *loop = nullptr;
-    guint fuse_watch = 0;
     guint advance_source = 0;
     pid_t child = -1;
     int child_alive_fd = -1;
@@ -48,31 +48,6 @@ struct board_session {
 };
 
 namespace {
-
-// Serves the requests waiting, reading on until none is left: on a CPU
-// shared with the writer, its next request is there by the time the last
-// is answered, and is read without a poll and a pass of the main loop in
-// between, as libfuse's own loop reads. A batch is bounded, so that the
-// control channel and signals are answered under a stream of requests.
-gboolean on_fuse_request(int, GIOCondition, gpointer data)
-{
-    auto &s = *static_cast<board_session *>(data);
-    for (int served = 0; served < MOST_REQUESTS_A_PASS; ++served) {
-        const int received = fuse_session_receive_buf(s.fs, &s.request);
-        if (received == -EINTR || received == -EAGAIN)
-            return G_SOURCE_CONTINUE;
-        if (received <= 0) {
-            // Unmounted under us: nothing more to serve, but the command may
-            // still run.
-            s.fuse_watch = 0;
-            return G_SOURCE_REMOVE;
-        }
-        s.board.request_waiting = true;
-        fuse_session_process_buf(s.fs, &s.request);
-        s.board.request_waiting = false;
-    }
-    return G_SOURCE_CONTINUE;
-}
 
 gboolean on_advance(gpointer data)
 {
@@ -140,26 +115,10 @@ void pass_interrupts_on()
     sigaction(SIGINT, &action, nullptr);
 }
 
-// GLib takes a source that cannot recurse out of the poll while it is
-// dispatched and puts it back after, each time waking its own loop through
-// an eventfd: two writes and a read more for every request, which wake-ups
-// on a shared CPU make dear. The file system is never served recursively.
-guint watch_fuse_requests(board_session &s)
-{
-    const int fd = fuse_session_fd(s.fs);
-    g_unix_set_fd_nonblocking(fd, TRUE, nullptr);
-    GSource *source = g_unix_fd_source_new(fd, G_IO_IN);
-    g_source_set_can_recurse(source, TRUE);
-    g_source_set_callback(source, G_SOURCE_FUNC(on_fuse_request), &s, nullptr);
-    const guint id = g_source_attach(source, nullptr);
-    g_source_unref(source);
-    return id;
-}
-
 void serve_until_command_ends(board_session &s, char **command, int command_terminal)
 {
     s.loop = g_main_loop_new(nullptr, FALSE);
-    s.fuse_watch = watch_fuse_requests(s);
+    const request_thread requests(s.fs, s.board.request_waiting);
     const guint watches[] = {
         g_unix_fd_add(s.control.fd(), G_IO_IN, on_control_request, &s),
         g_unix_signal_add(SIGTERM, on_stop_signal, &s),
@@ -178,8 +137,6 @@ void serve_until_command_ends(board_session &s, char **command, int command_term
     }
     for (guint id : watches)
         g_source_remove(id);
-    if (s.fuse_watch)
-        g_source_remove(s.fuse_watch);
     if (s.advance_source)
         g_source_remove(s.advance_source);
     g_main_loop_unref(s.loop);
@@ -211,7 +168,6 @@ board_server::~board_server()
         fuse_session_unmount(s_->fs);
     if (s_->fs)
         fuse_session_destroy(s_->fs);
-    free(s_->request.mem);
 }
 
 bool board_server::load(const std::string &board_path, std::string &problem)
