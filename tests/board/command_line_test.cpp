@@ -145,6 +145,15 @@ TEST_F(malformed_board, is_refused_with_line_and_problem_before_running_anything
         {"max_brightness=1\n[a:red]\n", ":1: Key file does not start with a group"},
         {"[a:red\n", ":1: Key file contains line “[a:red” which is not a key-value pair, group, "
                      "or comment"},
+        // The file's bytes are escaped: this header would retitle the terminal.
+        {"[ab\x1b]0;PWNED\a]\nmax_brightness=1\n",
+         ":1: Key file contains line “[ab\\x1b]0;PWNED\\x07]” which is not a key-value pair, "
+         "group, or comment"},
+        // Nor may a trigger's name hold a control character, which the
+        // trace and the recording would carry.
+        {"[board]\ntriggers=a\x1b"
+         "b\n[a:red]\nmax_brightness=1\n",
+         ":2: [board] “a\\x1bb” is not a trigger name"},
         {"# board\n[board]\ntriggers=timer\n\n[a:red]\nmax_brightness=abc\n",
          ":6: [a:red] max_brightness: “abc” is not an unsigned number"},
         {"[a:red]\nmax_brightness=0\n",
