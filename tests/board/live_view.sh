@@ -9,7 +9,8 @@
 # the command's own screen kept whole below the board (an escape sequence
 # split across writes, a saved cursor, the alternate screen, keys typed);
 # the terminal given back when the command ends, on Ctrl-C and on SIGTERM;
-# then the plain lines without a terminal and with NO_COLOR, a line for
+# under NO_COLOR the same board without colour, dark lamps shaded; then the
+# plain lines without a terminal, a line for
 # each of five short flashes, and a short flash drawn on a terminal. Exits
 # 77 (skipped) without tmux, FUSE or user namespaces.
 set -euo pipefail
@@ -83,7 +84,8 @@ start_pane change "$run sh -c 'echo ready; read x < $work/go;
     echo changed; read x < $work/end'; echo exit \$?"
 if wait_for change '^ready'; then
     screen change | grep -Eq "$(lamp power 0 255 0)" || fail "power is not green at start"
-    screen change | grep -Eq "$(lamp status 0 0 0)" || fail "status is not dark at start"
+    # Dark: a shade in the terminal's own colours, which no background hides.
+    screen change | grep -Eq '░░ status ' || fail "status is not drawn dark at start"
     echo >"$work/go"
     wait_for change "$(lamp power 255 0 0)" || true
     wait_for change "$(lamp status 0 0 200).*timer" || true
@@ -102,12 +104,12 @@ if wait_for resize '^one'; then
     tmux -S "$socket" resize-window -t resize -x 50
     # The command may ask its size once the view has laid the board out.
     for _ in $(seq 400); do
-        [ "$(screen resize | grep -c '██')" -eq 15 ] && break
+        [ "$(screen resize | grep -cE '██|░░')" -eq 15 ] && break
         sleep 0.05
     done
     echo >"$work/resized"
     if wait_for resize '^13 50$'; then
-        [ "$(screen resize | grep -c '██')" -eq 15 ] || fail "resize: not one lamp a row"
+        [ "$(screen resize | grep -cE '██|░░')" -eq 15 ] || fail "resize: not one lamp a row"
         [ "$(text resize | grep -A2 '^─' | tail -n 2 | tr '\n' ' ')" = "one 13 50 " ] ||
             fail "resize: the command's screen is not right below the board"
     fi
@@ -216,11 +218,11 @@ for signal in ABRT SEGV; do
     fi
 done
 
-# NO_COLOR on a terminal, and no terminal: a line a lamp, then a line for
-# each change.
+# NO_COLOR on a terminal: the same board, its lamps without colour.
 start_pane no_color "NO_COLOR=1 $run sh -c 'echo 255 > $leds/power:red/brightness'"
-wait_for no_color '^#ffff00 power +255 255 +0$' || true
-screen no_color | grep -q $'\033\\[38;2' && fail "NO_COLOR: the view still colours"
+wait_for no_color '██ power +255 255 +0( |$)' text || true
+screen no_color | grep -q $'\033\\[38' && fail "NO_COLOR: the view still colours"
+# No terminal: a line a lamp, then a line for each change.
 plain=$("$ledsim" run --view "$board" -- sh -c "echo 1 > $leds/mute:red/brightness" | cat)
 expected_start='#00ff00 power             0 255   0'
 expected_change='#ff0000 mute              1'

@@ -318,25 +318,39 @@ TEST_F(on_board, the_panel_shows_a_known_state_as_json)
     EXPECT_EQ(lines[6], expected + "]}");
 }
 
-TEST_F(on_board, the_panel_has_colour_swatches_on_a_terminal_unless_no_color_is_set)
+// On a terminal each row has its lamp: in the colours the terminal shows,
+// red staying red at every depth; dark, a shade that shows on any terminal;
+// under NO_COLOR the same layout without colour.
+TEST_F(on_board, the_panel_draws_each_lamp_on_a_terminal_in_the_colours_it_shows)
 {
     const std::vector<std::string> on_terminal = {
         "script", "-qec", std::string(LEDHOST) + " set power red, panel", "/dev/null"};
-    // no-color.org: an empty NO_COLOR counts as not set.
-    for (const char *env : {"NO_COLOR_X=1", "NO_COLOR="}) {
-        SCOPED_TRACE(env);
-        const outcome coloured = run(on_terminal, {env});
-        ASSERT_EQ(coloured.status, 0) << coloured.err;
-        EXPECT_TRUE(contains(coloured.out, "\033[48;2;255;0;0m  \033[0m #ff0000 red"))
-            << coloured.out;
+    const struct {
+        std::vector<std::string> env;
+        std::string red; // the power lamp's cells
+    } cases[] = {
+        // no-color.org: an empty NO_COLOR counts as not set.
+        {{"COLORTERM=truecolor", "NO_COLOR="}, "\033[38;2;255;0;0m██\033[0m"},
+        {{"COLORTERM=24bit", "NO_COLOR_X=1"}, "\033[38;2;255;0;0m██\033[0m"},
+        {{"COLORTERM=", "TERM=xterm-256color"}, "\033[38;5;196m██\033[0m"},
+        {{"COLORTERM=", "TERM=linux"}, "\033[91m██\033[0m"},
+        {{"COLORTERM=truecolor", "NO_COLOR=1"}, "██"},
+        {{"NO_COLOR=0"}, "██"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.env[0] + " " + c.env.back());
+        const outcome result = run(on_terminal, c.env);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(contains(result.out, c.red + " #ff0000 red")) << result.out;
+        EXPECT_TRUE(contains(result.out, "░░ #000000 off")) << result.out;
+        if (c.red == "██") {
+            EXPECT_FALSE(contains(result.out, "\033[")) << result.out;
+        }
     }
-    for (const char *env : {"NO_COLOR=1", "NO_COLOR=0"}) {
-        SCOPED_TRACE(env);
-        const outcome plain = run(on_terminal, {env});
-        ASSERT_EQ(plain.status, 0) << plain.err;
-        EXPECT_TRUE(contains(plain.out, "#ff0000 red")) << plain.out;
-        EXPECT_FALSE(contains(plain.out, "\033[")) << plain.out;
-    }
+    // Not on a terminal: no lamp column at all.
+    const outcome piped = run({LEDHOST, "set", "power", "red,", "panel"});
+    EXPECT_TRUE(contains(piped.out, "  #ff0000 red")) << piped.out;
+    EXPECT_FALSE(contains(piped.out, "██")) << piped.out;
 }
 
 TEST_F(on_board, bad_input_is_refused_before_the_plugin_is_called)

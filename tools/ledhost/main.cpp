@@ -173,11 +173,13 @@ void report_bad_input(const std::string &message)
         std::fprintf(stderr, "ledhost: %s\n", line.c_str());
 }
 
-bool colour_wanted()
+// On a terminal the panel draws each lamp: in colour unless NO_COLOR says
+// otherwise.
+std::optional<colour_depth> swatch_wanted()
 {
-    // no-color.org: set and not empty.
-    const char *no_color = std::getenv("NO_COLOR");
-    return isatty(STDOUT_FILENO) && !(no_color && *no_color);
+    if (!isatty(STDOUT_FILENO))
+        return std::nullopt;
+    return terminal_colour_depth();
 }
 
 bool main_returned = false;
@@ -218,7 +220,7 @@ int host(int argc, char **argv)
     output_style style;
     style.json = o.json;
     style.quiet = o.quiet;
-    style.swatch = colour_wanted();
+    style.swatch = swatch_wanted();
     try {
         const plugin led_plugin(o.plugin_path);
         // The plug-in logs under the host's identity; ledhost shows its messages itself.

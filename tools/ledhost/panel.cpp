@@ -89,14 +89,6 @@ std::string colour_label(const rgb &colour)
     return colour_hex(colour_value(colour)) + " " + mix_names[lit];
 }
 
-std::string swatch_block(const rgb &colour)
-{
-    char text[48];
-    g_snprintf(text, sizeof text, "\033[48;2;%u;%u;%um  \033[0m ", colour.red, colour.green,
-               colour.blue);
-    return text;
-}
-
 std::string number_or_unknown(const std::optional<uint64_t> &value)
 {
     return value ? std::to_string(*value) : "?";
@@ -166,7 +158,8 @@ rgb shown_colour(const led_state &led)
     return {scaled(led.channels[0]), scaled(led.channels[1]), scaled(led.channels[2])};
 }
 
-std::string panel_text(const std::vector<led_state> &leds, unsigned global_brightness, bool swatch)
+std::string panel_text(const std::vector<led_state> &leds, unsigned global_brightness,
+                       std::optional<colour_depth> swatch)
 {
     constexpr size_t NAME = 15, CELL = 9, COLOUR = 15;
     std::string text = "global brightness " + std::to_string(global_brightness) + "\n";
@@ -179,7 +172,8 @@ std::string panel_text(const std::vector<led_state> &leds, unsigned global_brigh
         for (const channel_state &channel : led.channels)
             row += padded(channel_cell(channel), CELL);
         const rgb colour = shown_colour(led);
-        row += (swatch ? swatch_block(colour) : "") + padded(colour_label(colour), COLOUR);
+        row += (swatch ? lamp_swatch(colour, *swatch) + " " : "") +
+               padded(colour_label(colour), COLOUR);
         text += row + trigger_cell(led) + "\n";
     }
     return text;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/lamp.h"
+#include "common/terminal_colour.h"
 
 #include <cstdint>
 #include <optional>
@@ -33,6 +34,8 @@ std::vector<led_state> read_panel();
 // simulated board's views scale it.
 rgb shown_colour(const led_state &led);
 
-// A table for people; `swatch` adds a 24-bit terminal colour block.
-std::string panel_text(const std::vector<led_state> &leds, unsigned global_brightness, bool swatch);
+// A table for people; on a terminal (`swatch` set) each row also has its
+// lamp (common/terminal_colour.h), in colour at that depth.
+std::string panel_text(const std::vector<led_state> &leds, unsigned global_brightness,
+                       std::optional<colour_depth> swatch);
 std::string panel_json(const std::vector<led_state> &leds, unsigned global_brightness);

@@ -3,14 +3,16 @@
 #pragma once
 
 #include "command.h"
+#include "common/terminal_colour.h"
 #include "plugin.h"
 
+#include <optional>
 #include <vector>
 
 struct output_style {
-    bool json = false;   // one JSON document per line
-    bool swatch = false; // 24-bit colour blocks in the panel
-    bool quiet = false;  // the plug-in's messages below warning not shown
+    bool json = false;                  // one JSON document per line
+    std::optional<colour_depth> swatch; // on a terminal: the panel's lamps at this depth
+    bool quiet = false;                 // the plug-in's messages below warning not shown
 };
 
 // Runs `commands` between plugin_init and plugin_exit, reporting each call

@@ -46,7 +46,8 @@ std::string colour_of(const VTermColor &c, colour_depth depth, bool background)
     colour.red = c.rgb.red;
     colour.green = c.rgb.green;
     colour.blue = c.rgb.blue;
-    return ";" + colour_parameters(colour, depth, background);
+    const std::string parameters = colour_parameters(colour, depth, background);
+    return parameters.empty() ? "" : ";" + parameters;
 }
 
 std::string attributes_of(const VTermScreenCell &cell, colour_depth depth)

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #pragma once
 
-#include "view/terminal_colour.h"
+#include "common/terminal_colour.h"
 
 #include <functional>
 #include <glib.h>

@@ -109,10 +109,8 @@ live_view::live_view(board &board, std::mutex &lock, const std::string &title)
     for (size_t c = 0; c < CHANNEL_MAX; ++c)
         values_width_ += (c ? 1 : 0) + channel_width_[c];
     cell_width_ = static_cast<int>(2 + 1 + name_width_ + 1 + values_width_ + 1 + TRIGGERS_WIDTH);
-    const char *no_color = getenv("NO_COLOR");
     const char *term = getenv("TERM");
-    terminal_ =
-        isatty(STDOUT_FILENO) && !(no_color && *no_color) && term && strcmp(term, "dumb") != 0;
+    terminal_ = isatty(STDOUT_FILENO) && term && strcmp(term, "dumb") != 0;
     depth_ = terminal_colour_depth();
 }
 
@@ -150,7 +148,7 @@ std::string live_view::cell(size_t lamp_index, bool coloured) const
     if (!coloured)
         lamp_text = plugged ? colour_hex(colour_value(colour)) : "-------";
     else if (plugged)
-        lamp_text = "\033[" + colour_parameters(colour, depth_) + "m██\033[0m";
+        lamp_text = lamp_swatch(colour, depth_);
     else
         lamp_text = "  ";
     const std::string about = plugged ? lamp_triggers(channels, triggers) : "unplugged";
@@ -228,6 +226,13 @@ void live_view::lay_out()
     layout_.shown = std::min(lamps, layout_.lamp_rows * layout_.per_row);
 }
 
+// The command's own colours are its own to give: NO_COLOR, which it sees
+// too, takes only the board's.
+colour_depth live_view::command_depth() const
+{
+    return depth_ == colour_depth::none ? colour_depth::palette_256 : depth_;
+}
+
 int live_view::board_rows() const
 {
     // A title row above the lamps, a rule below.
@@ -303,7 +308,7 @@ std::string live_view::draw_all()
         rule += "─";
     frame += move_to(board_rows(), 1) + rule;
     drawn_.assign(lamps_.size(), "");
-    return frame + command_->draw(board_rows() + 1, depth_, true);
+    return frame + command_->draw(board_rows() + 1, command_depth(), true);
 }
 
 gboolean live_view::on_frame(gpointer data)
@@ -376,7 +381,7 @@ void live_view::refresh()
     }
     if (terminal_ && (!frame.empty() || command_changed_)) {
         // The cursor goes back to where the command has it.
-        frame = "\033[?25l" + frame + command_->draw(board_rows() + 1, depth_, false);
+        frame = "\033[?25l" + frame + command_->draw(board_rows() + 1, command_depth(), false);
         command_changed_ = false;
     }
     if (!frame.empty())

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "common/lamp.h"
+#include "common/terminal_colour.h"
 #include "model/led_changes.h"
 #include "model/led_class.h"
-#include "view/terminal_colour.h"
 
 #include <deque>
 #include <glib.h>
@@ -58,6 +58,7 @@ private:
     std::string take_changes();
     void lay_out();
     int board_rows() const;
+    colour_depth command_depth() const;
     int command_rows() const;
     bool take_terminal();
     std::string draw_all();
