@@ -9,9 +9,12 @@
 //    clock, a trace written, for boards of growing size blinking at 50 ms
 //    and at 1 ms: the edges the trace shows against those the kernel makes;
 //  - what the trace costs: an advance of the virtual clock on 2,000 LEDs
-//    blinking, traced against untraced, in paired rounds of a run each.
+//    blinking, traced against untraced, in paired rounds of a run each;
+//  - what the recording costs as the board grows: an advance on 300, 3,000
+//    and 20,000 LEDs blinking, with --record and without, in paired rounds.
 //   board_bench --ledsim=PATH [--rounds=N] [--batch-us=N] [--seconds=N] [--cpus=A,B]
-//               [--advance-rounds=N] [--measures=writes,edges,advance]
+//               [--advance-rounds=N] [--record-rounds=N] [--record-ms=N]
+//               [--measures=writes,edges,advance,record]
 // The writes are measured twice: writer and servers pinned to CPU B, and
 // the writer on A with the servers on B (by default the last two CPUs it
 // may use). Inside "ledsim run" it runs itself as
@@ -22,7 +25,9 @@
 #include "paired_rounds.h"
 #include "server/control.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -30,6 +35,7 @@
 #include <fuse_lowlevel.h>
 #include <glib.h>
 #include <iostream>
+#include <map>
 #include <sched.h>
 #include <sstream>
 #include <stdexcept>
@@ -57,6 +63,13 @@ struct placement {
 constexpr int ADVANCE_LEDS = 2000;
 constexpr unsigned long ADVANCE_DELAY_MS = 50;
 constexpr long ADVANCE_MS = 10000;
+// The recording's cost by board size: each advance with --record divided
+// by the same without, and by the one on RECORD_BASE_SIZE LEDs; on
+// RECORD_GOAL_SIZE LEDs, at most RECORD_GOAL times that.
+constexpr int RECORD_BOARD_SIZES[] = {300, 3000, 20000};
+constexpr int RECORD_BASE_SIZE = 300;
+constexpr int RECORD_GOAL_SIZE = 3000;
+constexpr double RECORD_GOAL = 12;
 constexpr placement PLACEMENTS[] = {{"one CPU", true, 1.1}, {"two CPUs", false, 1.05}};
 struct blink_case {
     int leds;
@@ -396,25 +409,30 @@ traced_blink traced_blink_of(const std::string &trace_path)
     return {static_cast<double>(edges) / (to - from), setup_to - setup_from};
 }
 
-// One "ledsim run" of an advance, with a trace written or none: the
+// What a run of an advance writes besides the board.
+enum class advance_output { none, trace, recording };
+
+// One "ledsim run" of an advance of `ms` on `leds` LEDs blinking: the
 // nanoseconds the advance took.
-std::int64_t timed_advance(const std::string &ledsim, const std::string &board, bool traced)
+std::int64_t timed_advance(const std::string &ledsim, const std::string &board, int leds, long ms,
+                           advance_output output)
 {
-    const std::string raw = board + ".ns", trace = board + ".trace";
+    const std::string raw = board + ".ns", written = board + ".out";
     std::vector<std::string> words = {ledsim, "run", "--virtual-clock"};
-    if (traced)
-        words.insert(words.end(), {"--trace", trace});
-    words.insert(words.end(), {board, "--", self_path(), "--advance=" + std::to_string(ADVANCE_MS),
+    if (output != advance_output::none)
+        words.insert(words.end(),
+                     {output == advance_output::trace ? "--trace" : "--record", written});
+    words.insert(words.end(), {board, "--", self_path(), "--advance=" + std::to_string(ms),
                                "--blink=" + std::to_string(ADVANCE_DELAY_MS),
-                               "--leds=" + std::to_string(ADVANCE_LEDS), "--raw=" + raw});
+                               "--leds=" + std::to_string(leds), "--raw=" + raw});
     if (run_program(words) != 0)
-        throw std::runtime_error("the advance on " + size_label(ADVANCE_LEDS) + " failed");
+        throw std::runtime_error("the advance on " + size_label(leds) + " failed");
     std::ifstream in(raw);
     std::int64_t nanoseconds = 0;
     if (!(in >> nanoseconds))
         throw std::runtime_error("no time in " + raw);
     unlink(raw.c_str());
-    unlink(trace.c_str());
+    unlink(written.c_str());
     return nanoseconds;
 }
 
@@ -426,13 +444,89 @@ void advance_table(const std::string &ledsim, int rounds)
     const std::vector<variant_group> groups = {
         {size_label(ADVANCE_LEDS) + " at " + std::to_string(ADVANCE_DELAY_MS) + " ms",
          [] {},
-         {{"advance", 1, [&](size_t) { return timed_advance(ledsim, board, false); }},
-          {"advance_traced", 1, [&](size_t) { return timed_advance(ledsim, board, true); }}}}};
+         {{"advance", 1,
+           [&](size_t) {
+               return timed_advance(ledsim, board, ADVANCE_LEDS, ADVANCE_MS, advance_output::none);
+           }},
+          {"advance_traced", 1, [&](size_t) {
+               return timed_advance(ledsim, board, ADVANCE_LEDS, ADVANCE_MS, advance_output::trace);
+           }}}}};
     const std::vector<sample> samples = run_rounds(groups, {rounds, std::chrono::microseconds(0)});
     unlink(board.c_str());
     std::cout << "\"ledsim advance " << ADVANCE_MS
               << "\", every LED blinking, with a trace and without, " << rounds << " rounds:\n\n";
     print_table(std::cout, groups, {"board", "advance", {{"advance_traced", 3.0}}, true}, samples);
+}
+
+std::string record_variant(int leds, bool recorded)
+{
+    return (recorded ? "recorded " : "plain ") + std::to_string(leds);
+}
+
+// Median and interquartile range of `values`, as two table cells.
+std::string spread_cells(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return ratio_text(quantile(values, 0.5)) + " | " + ratio_text(quantile(values, 0.25)) + "–" +
+           ratio_text(quantile(values, 0.75));
+}
+
+long median_ms(std::vector<double> nanoseconds)
+{
+    std::sort(nanoseconds.begin(), nanoseconds.end());
+    return std::lround(quantile(nanoseconds, 0.5) / 1e6);
+}
+
+// Met when the whole interquartile range is inside the goal.
+std::string record_goal_text(std::vector<double> ratios)
+{
+    std::sort(ratios.begin(), ratios.end());
+    return "≤ " + std::to_string(static_cast<int>(RECORD_GOAL)) +
+           (quantile(ratios, 0.75) <= RECORD_GOAL ? " met" : " missed");
+}
+
+// What a recording costs by the board's size: every board of
+// RECORD_BOARD_SIZES advanced `ms` with --record and without, each once a
+// round in random order.
+void record_table(const std::string &ledsim, int rounds, long ms)
+{
+    std::vector<std::string> boards;
+    variant_group group{"record", [] {}, {}};
+    for (const int leds : RECORD_BOARD_SIZES) {
+        boards.push_back(write_board(leds));
+        for (const bool recorded : {false, true})
+            group.variants.push_back({record_variant(leds, recorded), 1,
+                                      [&ledsim, board = boards.back(), leds, ms, recorded](size_t) {
+                                          return timed_advance(ledsim, board, leds, ms,
+                                                               recorded ? advance_output::recording
+                                                                        : advance_output::none);
+                                      }});
+    }
+    const std::vector<sample> samples = run_rounds({group}, {rounds, std::chrono::microseconds(0)});
+    for (const std::string &board : boards)
+        unlink(board.c_str());
+    std::map<int, std::map<std::string, double>> by_round;
+    for (const sample &s : samples)
+        by_round[s.round][s.variant] = static_cast<double>(s.nanoseconds);
+    std::cout << "\n\"ledsim advance " << ms << "\", every LED blinking at " << ADVANCE_DELAY_MS
+              << " ms, with --record and without, " << rounds << " rounds:\n\n"
+              << "| LEDs | median ms | recorded, median ms | recorded ÷ plain (median) | "
+                 "interquartile range | recorded ÷ recorded on "
+              << RECORD_BASE_SIZE << " (median) | interquartile range | goal |\n"
+              << "|---|---:|---:|---:|---:|---:|---:|---|\n";
+    for (const int leds : RECORD_BOARD_SIZES) {
+        std::vector<double> plain, recorded, added, growth;
+        for (auto &[round, ns] : by_round) {
+            plain.push_back(ns[record_variant(leds, false)]);
+            recorded.push_back(ns[record_variant(leds, true)]);
+            added.push_back(recorded.back() / plain.back());
+            growth.push_back(recorded.back() / ns[record_variant(RECORD_BASE_SIZE, true)]);
+        }
+        std::cout << "| " << leds << " | " << median_ms(plain) << " | " << median_ms(recorded)
+                  << " | " << spread_cells(added) << " | "
+                  << (leds == RECORD_BASE_SIZE ? "– | –" : spread_cells(growth)) << " | "
+                  << (leds == RECORD_GOAL_SIZE ? record_goal_text(growth) : "") << " |\n";
+    }
 }
 
 // The held-descriptor writes of every board size in one placement: ledsim
@@ -506,9 +600,15 @@ void edges_table(const std::string &ledsim, int seconds)
     }
 }
 
-// The measures named in `measures` ("writes,edges,advance").
+struct advance_settings {
+    int rounds;        // of the trace's cost
+    int record_rounds; // of the recording's
+    long record_ms;
+};
+
+// The measures named in `measures` ("writes,edges,advance,record").
 int outside(const std::string &ledsim, const round_settings &settings, int seconds,
-            std::pair<int, int> cpus, int advance_rounds, const std::string &measures)
+            std::pair<int, int> cpus, const advance_settings &advances, const std::string &measures)
 {
     const auto wanted = [&measures](const char *measure) {
         return ("," + measures + ",").find(std::string(",") + measure + ",") != std::string::npos;
@@ -524,7 +624,9 @@ int outside(const std::string &ledsim, const round_settings &settings, int secon
         std::cout << "\n";
     }
     if (wanted("advance"))
-        advance_table(ledsim, advance_rounds);
+        advance_table(ledsim, advances.rounds);
+    if (wanted("record"))
+        record_table(ledsim, advances.record_rounds, advances.record_ms);
     return 0;
 }
 
@@ -537,8 +639,8 @@ int main(int argc, char **argv)
     int writes_leds = 0, blink_leds = 0, seconds = 3, writer_cpu = -1;
     std::pair<int, int> cpus = {-1, -1};
     long blink_ms = -1, advance_ms = -1;
-    int advance_rounds = 20;
-    std::string measures = "writes,edges,advance";
+    advance_settings advances{20, 7, 20000};
+    std::string measures = "writes,edges,advance,record";
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string argument = argv[i];
@@ -560,7 +662,11 @@ int main(int argc, char **argv)
             else if (take_option(argument, "measures", value))
                 measures = value;
             else if (take_option(argument, "advance-rounds", value))
-                advance_rounds = std::stoi(value);
+                advances.rounds = std::stoi(value);
+            else if (take_option(argument, "record-rounds", value))
+                advances.record_rounds = std::stoi(value);
+            else if (take_option(argument, "record-ms", value))
+                advances.record_ms = std::stol(value);
             else if (take_option(argument, "writer-cpu", value))
                 writer_cpu = std::stoi(value);
             else if (take_option(argument, "writes", value))
@@ -583,7 +689,7 @@ int main(int argc, char **argv)
             throw std::invalid_argument("say where ledsim is: --ledsim=PATH");
         if (cpus.first < 0)
             cpus = default_cpus();
-        return outside(ledsim, settings, seconds, cpus, advance_rounds, measures);
+        return outside(ledsim, settings, seconds, cpus, advances, measures);
     } catch (const std::exception &error) {
         std::cerr << "board_bench: " << error.what() << "\n";
         return 1;

@@ -35,27 +35,11 @@ std::size_t calibrated_iterations(const variant &v, std::chrono::microseconds ba
     }
 }
 
-// Quantile q of sorted values, interpolated between the two nearest.
-double quantile(const std::vector<double> &sorted, double q)
-{
-    const double at = q * static_cast<double>(sorted.size() - 1);
-    const auto below = static_cast<std::size_t>(std::floor(at));
-    const std::size_t above = std::min(below + 1, sorted.size() - 1);
-    return sorted[below] + (sorted[above] - sorted[below]) * (at - static_cast<double>(below));
-}
-
 std::string fixed(double value, int decimals)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
-}
-
-// Three decimals near 1, where the goals are; fewer where they would only
-// show noise.
-std::string ratio_text(double ratio)
-{
-    return fixed(ratio, ratio < 10 ? 3 : ratio < 100 ? 1 : 0);
 }
 
 double per_iteration(const sample &s)
@@ -76,6 +60,19 @@ round_times times_by_round(const std::vector<sample> &samples, const std::string
 }
 
 } // namespace
+
+double quantile(const std::vector<double> &sorted, double q)
+{
+    const double at = q * static_cast<double>(sorted.size() - 1);
+    const auto below = static_cast<std::size_t>(std::floor(at));
+    const std::size_t above = std::min(below + 1, sorted.size() - 1);
+    return sorted[below] + (sorted[above] - sorted[below]) * (at - static_cast<double>(below));
+}
+
+std::string ratio_text(double ratio)
+{
+    return fixed(ratio, ratio < 10 ? 3 : ratio < 100 ? 1 : 0);
+}
 
 std::vector<sample> run_rounds(const std::vector<variant_group> &groups,
                                const round_settings &settings)

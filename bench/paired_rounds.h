@@ -87,5 +87,11 @@ struct table_form {
 void print_table(std::ostream &out, const std::vector<variant_group> &groups,
                  const table_form &form, const std::vector<sample> &samples);
 
+// Quantile q of sorted values, interpolated between the two nearest.
+double quantile(const std::vector<double> &sorted, double q);
+// A ratio as the tables give it: three decimals near 1, where the goals
+// are, fewer where they would only show noise.
+std::string ratio_text(double ratio);
+
 // A "--NAME=VALUE" argument: true with its VALUE, false for any other.
 bool take_option(const std::string &argument, const std::string &name, std::string &value);

@@ -95,12 +95,6 @@ outcome run(const std::vector<std::string> &arguments)
     return {std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count(), usage.ru_maxrss};
 }
 
-double quantile(std::vector<double> values, double q)
-{
-    std::sort(values.begin(), values.end());
-    return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1) + 0.5)];
-}
-
 long option(int argc, char **argv, const char *name, long fallback)
 {
     const size_t length = strlen(name);
@@ -193,6 +187,8 @@ int main(int argc, char **argv)
             large.push_back(times["4x"]);
             ratios.push_back(times["4x"] / times["1x"]);
         }
+        for (std::vector<double> *values : {&small, &large, &ratios})
+            std::sort(values->begin(), values->end());
         const std::string key = std::string(c.label) + "4x";
         printf("| %s | %.3f | %.3f | %.2f | %.2f–%.2f | %.2f |\n", c.label, quantile(small, 0.5),
                quantile(large, 0.5), quantile(ratios, 0.5), quantile(ratios, 0.25),

@@ -15,6 +15,9 @@
 #   BENCH_KERNEL_BATCH_US  the same for the guest (default 50000)
 #   BENCH_BOARD          0 leaves the simulated board's benchmark out (default 1)
 #   BENCH_ADVANCE_ROUNDS  rounds of the traced and untraced advance (default 20)
+#   BENCH_RECORD_ROUNDS  rounds of the advance with and without --record, by
+#                        board size (default 7)
+#   BENCH_RECORD_MS      milliseconds each of those advances (default 20000)
 #   BENCH_BUILD_DIR      build directory (default build-bench)
 # The rounds of the run are kept in BUILD_DIR/bench-rounds.csv;
 # `BUILD_DIR/bench/led_bench --table=FILE` prints the table of such a file.
@@ -28,6 +31,8 @@ kernel_batch_us=${BENCH_KERNEL_BATCH_US:-50000}
 build=${BENCH_BUILD_DIR:-build-bench}
 board=${BENCH_BOARD:-1}
 advance_rounds=${BENCH_ADVANCE_ROUNDS:-20}
+record_rounds=${BENCH_RECORD_ROUNDS:-7}
+record_ms=${BENCH_RECORD_MS:-20000}
 tools=OFF
 [ "$board" -eq 0 ] || tools=ON
 
@@ -41,7 +46,8 @@ if [ "$board" -ne 0 ]; then
     cmake --build "$build" --target board_bench >&2
     echo
     "$build/bench/board_bench" --ledsim="$build/tools/ledsim/ledsim" --rounds="$rounds" \
-        --batch-us="$batch_us" --advance-rounds="$advance_rounds"
+        --batch-us="$batch_us" --advance-rounds="$advance_rounds" \
+        --record-rounds="$record_rounds" --record-ms="$record_ms"
 fi
 
 [ "$kernel_rounds" -gt 0 ] || exit 0
