@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The led_lib authors
 # LEDs named as the trace's kinds of line ("shows", "unplug") go through a
-# run's trace and recording, plot and diff: trace_kinds.sh LEDSIM. Exits 77
-# (skipped) where no board can be served.
+# run's trace and recording, plot and diff, and the trace can be read while
+# the run goes on: trace_kinds.sh LEDSIM. Exits 77 (skipped) where no board
+# can be served.
 set -euo pipefail
 ledsim=$1
 
@@ -42,6 +43,22 @@ status=0
 report=$("$ledsim" diff "$work/first.rec" "$work/changed.rec") || status=$?
 [ "$status" -eq 1 ] || fail "a changed recording: diff exits $status, not 1"
 grep -q '^shows: expected #ffffff (white) from 0.010 s' <<<"$report" || fail "the report: $report"
+
+# On the machine's clock the command reads the trace while the run goes on:
+# its write's line is there once the write returns, and the trigger's edges
+# follow with no request of the command's to carry them out.
+status=0
+"$ledsim" run --trace "$work/live.trace" "$work/board.ini" -- sh -c '
+    echo timer > /sys/class/leds/unplug:red/trigger
+    grep -qF " write unplug:red/trigger " "$0" || exit 3
+    for _ in $(seq 200); do
+        [ "$(grep -c " unplug:red .* by kernel$" "$0")" -ge 2 ] && exit 0
+        sleep 0.05
+    done
+    exit 4' "$work/live.trace" || status=$?
+[ "$status" -ne 3 ] || fail "a write's line is not in the trace when the write returns"
+[ "$status" -ne 4 ] || fail "the trigger's edges did not reach the trace while the run went on"
+[ "$status" -eq 0 ] || [ "$status" -ge 3 ] || fail "the live trace's run exits $status"
 
 [ "$failures" -eq 0 ] && echo "LEDs named shows and unplug go through trace, plot and diff"
 exit $((failures > 0))
