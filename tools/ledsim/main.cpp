@@ -17,6 +17,7 @@
 #include "verb_grammar.h"
 #include "view/plot_program.h"
 #include "web/playback_page.h"
+#include "web/web_view.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -81,6 +82,14 @@ int run_verb(const verb_call &call)
     run_options options;
     options.board_path = call.words[0];
     options.view = call.has("view");
+    options.web = call.has("web");
+    if (const std::string *address = call.value("web")) {
+        std::string host, problem;
+        unsigned port = 0;
+        if (!address->empty() && !parse_listen_address(*address, host, port, problem))
+            return usage_error("run", problem);
+        options.web_address = *address;
+    }
     options.virtual_clock = call.has("virtual-clock");
     if (const std::string *trace = call.value("trace"))
         options.trace_path = *trace;
@@ -300,6 +309,10 @@ const verb VERBS[] = {
       {{"view", 0, value::none, nullptr,
         "draw the board on the terminal as it changes (plain\n"
         "lines without one, or with NO_COLOR)"},
+       {"web", 0, value::optional, "ADDRESS:PORT",
+        "serve the board's panel to a browser while the command\n"
+        "runs (default 127.0.0.1 on a free port); the page's\n"
+        "address, with its token, goes to standard error"},
        {"trace", 0, value::required, "FILE",
         "record every write and what the LEDs show (FILE \"-\"\nis standard error)"},
        {"record", 0, value::required, "FILE", "write what every LED showed, for \"diff\""},

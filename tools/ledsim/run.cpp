@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 // `ledsim run` put together: the server, the trace and the recording on the
-// board's changes, and the view. Each part knows nothing of the others.
+// board's changes, the live view and the web view. Each part knows nothing
+// of the others.
 #include "run.h"
 
 #include "common/output_file.h"
@@ -9,6 +10,7 @@
 #include "timeline/recording.h"
 #include "timeline/trace_writer.h"
 #include "view/live_view.h"
+#include "web/web_view.h"
 
 #include <cstdio>
 #include <glib.h>
@@ -94,6 +96,16 @@ int run_on_board(const run_options &options)
         return fail(problem);
     follow_changes(server, writes, recording.get());
 
+    std::unique_ptr<web_view> web;
+    if (options.web) {
+        char *title = g_path_get_basename(options.board_path.c_str());
+        web = std::make_unique<web_view>(
+            server.model(), server.lock(), [&server] { return server.now(); }, title,
+            options.web_address);
+        g_free(title);
+        if (!web->start(problem))
+            return fail(problem);
+    }
     std::unique_ptr<live_view> view;
     if (options.view) {
         view = std::make_unique<live_view>(server.model(), server.lock(), options.board_path);
@@ -101,6 +113,8 @@ int run_on_board(const run_options &options)
     }
     const int status = server.run(options.command, view ? view->command_terminal() : -1);
     view.reset();
+    if (web)
+        web->finish();
     // An incomplete record fails the run, whatever the command did.
     if (recording && !recording->finish(server.now(), problem))
         return fail(problem);

@@ -8,7 +8,9 @@ struct run_options {
     std::string board_path;
     std::string trace_path;
     std::string record_path;
-    bool view = false; // draw the board on standard output while the command runs
+    bool view = false;       // draw the board on standard output while the command runs
+    bool web = false;        // serve the board's panel to a browser while the command runs
+    std::string web_address; // "ADDRESS:PORT" for --web, empty for loopback on any port
     bool virtual_clock = false;
     char **command = nullptr;
 };

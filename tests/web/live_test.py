@@ -1,0 +1,95 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The led_lib authors
+"""ledsim run --web in a real browser, on a virtual clock: the pixels at
+each placed lamp have the colour the board shows, an off lamp is dark and
+not the face around it, a 5 ms flash is drawn, the trigger and the
+board's time are shown, and when the run ends the page says so and keeps
+its last frame.
+
+    live_test.py LEDSIM SOURCE_DIR"""
+
+import os
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import browser  # noqa: E402
+import live_run  # noqa: E402
+from live_run import led  # noqa: E402
+
+LEDSIM, SOURCE = sys.argv[1], sys.argv[2]
+DEMO = os.path.join(SOURCE, "boards/demo.ini")
+TOLERANCE = 12
+
+
+class live(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.TemporaryDirectory(prefix="ledsim-web-")
+        self.browser = browser.Browser()
+
+    def tearDown(self):
+        self.browser.close()
+        self.work.cleanup()
+
+    def wait_for(self, script, expected, what):
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            got = self.browser.run("return " + script)
+            if got == expected:
+                return
+            time.sleep(0.05)
+        self.fail(f"{what}: {script} is {got!r}, not {expected!r}")
+
+    def test_the_panel_shows_what_the_board_shows(self):
+        run = live_run.LiveRun(LEDSIM, DEMO, os.path.join(self.work.name, "trace"))
+        b = self.browser
+        b.driver.get(run.url)
+        # power starts green, as the board describes it.
+        self.wait_for("ledsimPage.colour('power')", "#00ff00", "the board's start")
+        run.do(f"echo 255 > {led('status:red')}; echo 128 > {led('status:blue')}")
+        run.do(f"echo 255 > {led('recording_front:green')}")
+        run.do(f"echo timer > {led('network:blue', 'trigger')}")
+        # In one line: the flash reaches the server within one of its frames.
+        run.do(f"echo 1 > {led('mute:red')}; {LEDSIM} advance 5; echo 0 > {led('mute:red')}")
+        run.advance(100)
+        shown = {"status": "#ff0080", "power": "#00ff00", "recording_front": "#00ff00",
+                 "network": "#0000ff", "mute": "#000000", "sd": "#000000"}
+        for lamp, colour in shown.items():
+            self.wait_for(f"ledsimPage.colour('{lamp}')", colour, lamp)
+        self.wait_for("ledsimPage.time()", 105, "the board's time")
+        self.wait_for("document.getElementById('clock').textContent", "0.105 s", "the clock")
+        self.assertEqual(b.run("return ledsimPage.trigger('network')"), "timer")
+        # The flash was shorter than any frame, and drawn for one.
+        self.assertGreaterEqual(b.run("return ledsimPage.flashes()"), 1)
+        self.assertIn("#ff0000", b.run("return ledsimPage.drawn('mute')"))
+
+        self.check_pixels(shown)
+        status, _ = run.end()
+        self.assertEqual(status, 0)
+        self.wait_for("document.getElementById('state').textContent", "run ended", "the end")
+        self.assertEqual(b.run("return ledsimPage.colour('status')"), "#ff0080")
+        self.check_pixels(shown)
+
+    def check_pixels(self, shown):
+        b = self.browser
+        shot = b.screenshot()
+        for lamp, colour in shown.items():
+            with self.subTest(lamp=lamp):
+                c = b.run("return ledsimPage.centre(arguments[0])", lamp)
+                pixel = shot.getpixel((round(c["x"]), round(c["y"])))
+                if colour == "#000000":
+                    beside = shot.getpixel((round(c["x"] + c["size"] * 1.5), round(c["y"])))
+                    self.assertLess(max(pixel), 40, pixel)
+                    self.assertGreater(browser.distance(pixel, beside), 20, (pixel, beside))
+                else:
+                    self.assertLessEqual(browser.distance(pixel, browser.hex_colour(colour)),
+                                         TOLERANCE, (pixel, colour))
+
+
+if __name__ == "__main__":
+    browser.require_browser()
+    live_run.require_board()
+    unittest.main(argv=sys.argv[:1], verbosity=2)

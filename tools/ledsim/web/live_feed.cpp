@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
+#include "web/live_feed.h"
+
+namespace {
+
+// The changes one frame holds at most: 2,000 LEDs blinking every 50 ms
+// make about 1,000 a frame.
+constexpr size_t FRAME_CHANGES_MAX = 20000;
+
+} // namespace
+
+live_feed::live_feed(const board &b, std::function<void()> woken) : woken_(std::move(woken))
+{
+    std::vector<std::string> led_names;
+    for (const sim_led &led : b.leds) {
+        led_names.push_back(led.name);
+        levels_.push_back({0, led.max_brightness});
+    }
+    triggers_.resize(led_names.size());
+    lamps_ = lamps_of(led_names);
+    lamp_of_led_.resize(led_names.size());
+    for (size_t i = 0; i < lamps_.size(); ++i) {
+        names_.push_back(lamps_[i].name);
+        for (const int led : lamps_[i].led) {
+            if (led >= 0)
+                lamp_of_led_[static_cast<size_t>(led)] = static_cast<uint32_t>(i);
+        }
+    }
+    latest_.resize(lamps_.size());
+}
+
+void live_feed::on_change(const led_change &c)
+{
+    const uint32_t lamp_index = lamp_of_led_[c.index];
+    const lamp &l = lamps_[lamp_index];
+    bool wake = false;
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        // An unplugged LED shows nothing.
+        levels_[c.index].brightness = c.after.plugged ? c.after.brightness : 0;
+        triggers_[c.index] = c.after.trigger;
+        const lamp_state now{colour_value(lamp_colour(l, levels_)), lamp_triggers(l, triggers_)};
+        if (now == latest_[lamp_index])
+            return;
+        latest_[lamp_index] = now;
+        wake = pending_.empty() && !overflowed_;
+        if (pending_.size() < FRAME_CHANGES_MAX) {
+            pending_.push_back({c.at, lamp_index, now});
+        } else {
+            pending_.clear();
+            overflowed_ = true;
+        }
+    }
+    if (wake)
+        woken_();
+}
+
+std::vector<lamp_change> live_feed::take(bool &overflowed)
+{
+    const std::lock_guard<std::mutex> hold(lock_);
+    overflowed = overflowed_;
+    overflowed_ = false;
+    std::vector<lamp_change> taken;
+    taken.swap(pending_);
+    return taken;
+}
+
+std::vector<lamp_state> live_feed::latest() const
+{
+    const std::lock_guard<std::mutex> hold(lock_);
+    return latest_;
+}

@@ -1,0 +1,459 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The led_lib authors
+#include "web/web_view.h"
+
+#include "common/json_text.h"
+#include "common/lamp.h"
+#include "web/live_feed.h"
+#include "web/page_assets.h"
+#include "web/panel_json.h"
+#include "web/web_guard.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <libsoup/soup.h>
+#include <sys/socket.h>
+#include <vector>
+
+namespace {
+
+// How long the changes of one frame are gathered before they are sent.
+constexpr guint FRAME_MS = 20;
+// How often the board's time is sent while nothing changes.
+constexpr guint CLOCK_MS = 100;
+// Connections open at once, and pages following the board, at most.
+constexpr unsigned CONNECTIONS_MAX = 32;
+constexpr size_t STREAMS_MAX = 16;
+// Messages a page may leave unread before it is sent only the latest state,
+// and what the kernel keeps for it: a page that stops reading is found out
+// within a few hundred kilobytes.
+constexpr unsigned UNWRITTEN_MAX = 4;
+constexpr gint SEND_BUFFER_BYTES = 65536;
+// The longest request target any page of ours asks for.
+constexpr size_t TARGET_MAX = 256;
+// How long the last frame and "run ended" may take to reach the pages.
+constexpr guint FINISH_MS = 1000;
+constexpr const char *POLICY = "default-src 'none'; img-src data:; style-src 'unsafe-inline'; "
+                               "script-src 'unsafe-inline'; connect-src 'self'; "
+                               "frame-ancestors 'none'; base-uri 'none'; form-action 'none'";
+
+struct stream_client {
+    struct web_server *server;
+    SoupServerMessage *message;
+    unsigned unwritten = 0; // messages appended and not yet written
+    bool behind = false;    // messages were dropped: the latest state is due
+};
+
+} // namespace
+
+struct web_server {
+    board &model;
+    std::mutex &lock;
+    std::function<usec()> now;
+    std::string title, listen;
+    std::unique_ptr<live_feed> feed;
+    std::unique_ptr<web_guard> guard;
+    std::string page;
+    SoupServer *soup = nullptr;
+    GSocketService *service = nullptr;
+    unsigned connections = 0;
+    std::vector<std::unique_ptr<stream_client>> clients;
+    std::atomic<bool> frame_due{false}; // a frame is set to run
+    usec time_sent = -1;
+    bool ended = false;
+
+    web_server(board &b, std::mutex &l, std::function<usec()> clock, std::string name,
+               std::string address)
+        : model(b), lock(l), now(std::move(clock)), title(std::move(name)),
+          listen(std::move(address))
+    {
+    }
+    ~web_server();
+    web_server(const web_server &) = delete;
+    web_server &operator=(const web_server &) = delete;
+    bool bind(std::string &problem);
+    void send(stream_client &client, const std::string &event);
+    void send_all(const std::string &event);
+    std::string snapshot_event() const;
+    void frame();
+};
+
+namespace {
+
+std::string event_text(JsonBuilder *builder, const char *kind = nullptr)
+{
+    std::string text = kind ? std::string("event: ") + kind + "\n" : "";
+    text += "data: " + json_text(builder) + "\n\n";
+    g_object_unref(builder);
+    return text;
+}
+
+JsonBuilder *begin_message(usec at)
+{
+    JsonBuilder *builder = json_builder_new();
+    json_builder_begin_object(builder);
+    json_builder_set_member_name(builder, "t");
+    json_builder_add_int_value(builder, at / 1000);
+    return builder;
+}
+
+void add_state(JsonBuilder *builder, const lamp_state &s)
+{
+    json_builder_add_string_value(builder, colour_hex(s.colour).c_str());
+    json_builder_add_string_value(builder, s.trigger.c_str());
+}
+
+void on_connection_gone(gpointer data, GObject *)
+{
+    --static_cast<web_server *>(data)->connections;
+}
+
+// Connections beyond the bound are closed as they come, before a byte is
+// read: a flood of them costs the board nothing.
+gboolean on_incoming(GSocketService *, GSocketConnection *connection, GObject *, gpointer data)
+{
+    auto &s = *static_cast<web_server *>(data);
+    if (s.connections >= CONNECTIONS_MAX) {
+        g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+        return TRUE;
+    }
+    g_socket_set_option(g_socket_connection_get_socket(connection), SOL_SOCKET, SO_SNDBUF,
+                        SEND_BUFFER_BYTES, nullptr);
+    GSocketAddress *local = g_socket_connection_get_local_address(connection, nullptr);
+    GSocketAddress *remote = g_socket_connection_get_remote_address(connection, nullptr);
+    if (local && remote &&
+        soup_server_accept_iostream(s.soup, G_IO_STREAM(connection), local, remote, nullptr)) {
+        ++s.connections;
+        g_object_weak_ref(G_OBJECT(connection), on_connection_gone, &s);
+    }
+    g_clear_object(&local);
+    g_clear_object(&remote);
+    return TRUE;
+}
+
+void refuse(SoupServerMessage *message, guint status)
+{
+    soup_server_message_set_status(message, status, nullptr);
+    soup_message_headers_replace(soup_server_message_get_response_headers(message), "Connection",
+                                 "close");
+}
+
+// Every request is judged on its headers, before any body is read.
+void on_request_headers(SoupServer *, SoupServerMessage *message, const char *, GHashTable *query,
+                        gpointer data)
+{
+    const auto &s = *static_cast<web_server *>(data);
+    SoupMessageHeaders *headers = soup_server_message_get_request_headers(message);
+    const char *method = soup_server_message_get_method(message);
+    gchar *target = g_uri_to_string(soup_server_message_get_uri(message));
+    const size_t target_length = strlen(target);
+    g_free(target);
+    const bool has_body = soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CHUNKED ||
+                          soup_message_headers_get_content_length(headers) > 0;
+    if ((strcmp(method, SOUP_METHOD_GET) != 0 && strcmp(method, SOUP_METHOD_HEAD) != 0) ||
+        has_body || target_length > TARGET_MAX + s.guard->url().size())
+        return refuse(message, SOUP_STATUS_BAD_REQUEST);
+    const char *token =
+        query ? static_cast<const char *>(g_hash_table_lookup(query, "token")) : nullptr;
+    switch (s.guard->check(soup_message_headers_get_one(headers, "Host"),
+                           soup_message_headers_get_one(headers, "Origin"), token)) {
+    case web_guard::verdict::allowed:
+        return;
+    case web_guard::verdict::bad_request:
+        return refuse(message, SOUP_STATUS_BAD_REQUEST);
+    case web_guard::verdict::forbidden:
+        return refuse(message, SOUP_STATUS_FORBIDDEN);
+    }
+}
+
+void on_chunk_written(SoupServerMessage *, gpointer data)
+{
+    auto &client = *static_cast<stream_client *>(data);
+    --client.unwritten;
+    if (client.behind && client.unwritten == 0) {
+        client.behind = false;
+        client.server->send(client, client.server->snapshot_event());
+    }
+}
+
+void on_stream_finished(SoupServerMessage *message, gpointer data)
+{
+    auto &s = *static_cast<web_server *>(data);
+    for (auto i = s.clients.begin(); i != s.clients.end(); ++i) {
+        if ((*i)->message == message) {
+            g_signal_handlers_disconnect_by_data(message, i->get());
+            g_signal_handlers_disconnect_by_data(message, &s);
+            s.clients.erase(i);
+            return;
+        }
+    }
+}
+
+void start_stream(web_server &s, SoupServerMessage *message)
+{
+    if (s.clients.size() >= STREAMS_MAX || s.ended)
+        return refuse(message, SOUP_STATUS_SERVICE_UNAVAILABLE);
+    SoupMessageHeaders *headers = soup_server_message_get_response_headers(message);
+    soup_message_headers_set_content_type(headers, "text/event-stream", nullptr);
+    soup_message_headers_replace(headers, "Cache-Control", "no-store");
+    soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
+    soup_message_body_set_accumulate(soup_server_message_get_response_body(message), FALSE);
+    soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+    auto client = std::make_unique<stream_client>();
+    client->server = &s;
+    client->message = message;
+    g_signal_connect(message, "wrote-chunk", G_CALLBACK(on_chunk_written), client.get());
+    g_signal_connect(message, "finished", G_CALLBACK(on_stream_finished), &s);
+    s.send(*client, s.snapshot_event());
+    s.clients.push_back(std::move(client));
+}
+
+void on_request(SoupServer *, SoupServerMessage *message, const char *path, GHashTable *,
+                gpointer data)
+{
+    auto &s = *static_cast<web_server *>(data);
+    SoupMessageHeaders *headers = soup_server_message_get_response_headers(message);
+    soup_message_headers_replace(headers, "Referrer-Policy", "no-referrer");
+    soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");
+    if (strcmp(path, "/events") == 0)
+        return start_stream(s, message);
+    if (strcmp(path, "/") != 0)
+        return refuse(message, SOUP_STATUS_NOT_FOUND);
+    soup_message_headers_replace(headers, "Content-Security-Policy", POLICY);
+    soup_message_headers_replace(headers, "Cache-Control", "no-store");
+    soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+    soup_server_message_set_response(message, "text/html; charset=utf-8", SOUP_MEMORY_STATIC,
+                                     s.page.data(), s.page.size());
+}
+
+gboolean on_frame(gpointer data)
+{
+    auto &s = *static_cast<web_server *>(data);
+    s.frame_due = false;
+    s.frame();
+    return G_SOURCE_REMOVE;
+}
+
+// The board's time moves while nothing changes (and on a virtual clock
+// only when advanced): the pages are told, a few times a second.
+gboolean on_clock(gpointer data)
+{
+    auto &s = *static_cast<web_server *>(data);
+    const usec now = s.now();
+    if (now != s.time_sent && !s.frame_due) {
+        s.time_sent = now;
+        s.send_all(event_text(([&] {
+            JsonBuilder *b = begin_message(now);
+            json_builder_end_object(b);
+            return b;
+        })()));
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+} // namespace
+
+web_server::~web_server()
+{
+    // The clock, and a frame that may still be due.
+    while (g_source_remove_by_user_data(this)) {
+    }
+    for (auto &client : clients)
+        g_signal_handlers_disconnect_by_data(client->message, client.get());
+    clients.clear();
+    if (service) {
+        g_socket_service_stop(service);
+        g_socket_listener_close(G_SOCKET_LISTENER(service));
+        g_object_unref(service);
+    }
+    if (soup) {
+        soup_server_disconnect(soup);
+        g_object_unref(soup);
+    }
+}
+
+void web_server::send(stream_client &client, const std::string &event)
+{
+    if (client.unwritten >= UNWRITTEN_MAX) {
+        client.behind = true;
+        return;
+    }
+    ++client.unwritten;
+    soup_message_body_append(soup_server_message_get_response_body(client.message),
+                             SOUP_MEMORY_COPY, event.data(), event.size());
+    soup_server_message_unpause(client.message);
+}
+
+void web_server::send_all(const std::string &event)
+{
+    for (auto &client : clients)
+        send(*client, event);
+}
+
+std::string web_server::snapshot_event() const
+{
+    JsonBuilder *builder = begin_message(now());
+    json_builder_set_member_name(builder, "full");
+    json_builder_add_boolean_value(builder, TRUE);
+    json_builder_set_member_name(builder, "s");
+    json_builder_begin_array(builder);
+    for (const lamp_state &state : feed->latest()) {
+        json_builder_begin_array(builder);
+        add_state(builder, state);
+        json_builder_end_array(builder);
+    }
+    json_builder_end_array(builder);
+    json_builder_end_object(builder);
+    return event_text(builder);
+}
+
+// Every change since the last frame, each with its time, so that a page
+// draws even one shorter than its own frame.
+void web_server::frame()
+{
+    bool overflowed = false;
+    const std::vector<lamp_change> changes = feed->take(overflowed);
+    time_sent = now();
+    if (overflowed)
+        return send_all(snapshot_event());
+    if (changes.empty())
+        return;
+    JsonBuilder *builder = begin_message(time_sent);
+    json_builder_set_member_name(builder, "c");
+    json_builder_begin_array(builder);
+    for (const lamp_change &c : changes) {
+        json_builder_begin_array(builder);
+        json_builder_add_int_value(builder, c.lamp);
+        add_state(builder, c.state);
+        json_builder_add_int_value(builder, c.at / 1000);
+        json_builder_end_array(builder);
+    }
+    json_builder_end_array(builder);
+    json_builder_end_object(builder);
+    send_all(event_text(builder));
+}
+
+bool web_server::bind(std::string &problem)
+{
+    std::string address = "127.0.0.1";
+    unsigned port = 0;
+    if (!listen.empty() && !parse_listen_address(listen, address, port, problem))
+        return false;
+    GInetAddress *inet = g_inet_address_new_from_string(address.c_str());
+    GSocketAddress *wanted = g_inet_socket_address_new(inet, static_cast<guint16>(port));
+    g_object_unref(inet);
+    service = g_socket_service_new();
+    GSocketAddress *bound = nullptr;
+    GError *error = nullptr;
+    const bool listening =
+        g_socket_listener_add_address(G_SOCKET_LISTENER(service), wanted, G_SOCKET_TYPE_STREAM,
+                                      G_SOCKET_PROTOCOL_TCP, nullptr, &bound, &error);
+    g_object_unref(wanted);
+    if (!listening) {
+        problem = "--web cannot listen on " + address + ":" + std::to_string(port) + ": " +
+                  error->message;
+        g_error_free(error);
+        return false;
+    }
+    const guint16 bound_port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+    g_object_unref(bound);
+    const bool v6 = address.find(':') != std::string::npos;
+    guard = std::make_unique<web_guard>((v6 ? "[" + address + "]" : address) + ":" +
+                                        std::to_string(bound_port));
+    g_signal_connect(service, "incoming", G_CALLBACK(on_incoming), this);
+    g_socket_service_start(service);
+    return true;
+}
+
+web_view::web_view(board &b, std::mutex &lock, std::function<usec()> now, std::string title,
+                   std::string listen)
+    : server_(std::make_unique<web_server>(b, lock, std::move(now), std::move(title),
+                                           std::move(listen)))
+{
+}
+
+web_view::~web_view() = default;
+
+bool web_view::start(std::string &problem)
+{
+    web_server &s = *server_;
+    s.feed = std::make_unique<live_feed>(s.model, [&s] {
+        if (!s.frame_due.exchange(true))
+            g_timeout_add(FRAME_MS, on_frame, &s);
+    });
+    JsonBuilder *builder = json_builder_new();
+    json_builder_begin_object(builder);
+    add_panel(builder, s.title, s.model.panel, s.feed->lamp_names());
+    json_builder_end_object(builder);
+    const std::string data = json_text(builder);
+    g_object_unref(builder);
+    if (!make_page(page_kind::live, data, s.page, problem) || !s.bind(problem))
+        return false;
+    s.soup = soup_server_new("server-header", "ledsim", nullptr);
+    soup_server_add_early_handler(s.soup, nullptr, on_request_headers, &s, nullptr);
+    soup_server_add_handler(s.soup, nullptr, on_request, &s, nullptr);
+    {
+        const std::lock_guard<std::mutex> hold(s.lock);
+        add_change_listener(s.model, [&s](const led_change &c) { s.feed->on_change(c); });
+    }
+    g_timeout_add(CLOCK_MS, on_clock, &s);
+    fprintf(stderr, "ledsim: the board's panel is at %s\n", s.guard->url().c_str());
+    return true;
+}
+
+void web_view::finish()
+{
+    web_server &s = *server_;
+    s.frame();
+    JsonBuilder *builder = begin_message(s.now());
+    json_builder_end_object(builder);
+    s.send_all(event_text(builder, "end"));
+    s.ended = true;
+    for (auto &client : s.clients) {
+        client->unwritten = 0; // the end is sent whatever was dropped
+        soup_message_body_complete(soup_server_message_get_response_body(client->message));
+        soup_server_message_unpause(client->message);
+    }
+    bool waited = false;
+    const guint limit = g_timeout_add(
+        FINISH_MS,
+        [](gpointer done) {
+            *static_cast<bool *>(done) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &waited);
+    while (!s.clients.empty() && !waited)
+        g_main_context_iteration(nullptr, TRUE);
+    if (!waited)
+        g_source_remove(limit);
+}
+
+bool parse_listen_address(const std::string &text, std::string &address, unsigned &port,
+                          std::string &problem)
+{
+    const size_t colon = text.rfind(':');
+    problem =
+        "--web wants ADDRESS:PORT, an IP address and a port from 0 to 65535, not \"" + text + "\"";
+    if (colon == std::string::npos)
+        return false;
+    std::string host = text.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    else if (host.find(':') != std::string::npos)
+        return false; // an IPv6 address goes in brackets
+    guint64 number = 0;
+    GInetAddress *inet = g_inet_address_new_from_string(host.c_str());
+    if (!inet ||
+        !g_ascii_string_to_unsigned(text.c_str() + colon + 1, 10, 0, 65535, &number, nullptr)) {
+        g_clear_object(&inet);
+        return false;
+    }
+    gchar *canonical = g_inet_address_to_string(inet);
+    address = canonical;
+    g_free(canonical);
+    g_object_unref(inet);
+    port = static_cast<unsigned>(number);
+    problem.clear();
+    return true;
+}
