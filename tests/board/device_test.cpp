@@ -168,6 +168,8 @@ TEST_F(fake_led_class, capture_keeps_each_triggers_settings_and_the_board_starts
                      {"delay_on", "1500\n"},
                      {"delay_off", "300\n"},
                      {"invert", "1\n"}});
+    // Write-only in sysfs, unreadable here too.
+    ASSERT_EQ(mkfifo((dir + "/shot:red/shot").c_str(), 0200), 0);
     // The kernel ends each pair with a blank; an empty pattern is no setting.
     led("steps:red", {{"max_brightness", "100\n"},
                       {"brightness", "0\n"},
@@ -207,6 +209,7 @@ TEST_F(fake_led_class, capture_keeps_each_triggers_settings_and_the_board_starts
                                   "\n"
                                   "[shot:red]\nmax_brightness=255\nbrightness=255\n"
                                   "trigger=oneshot\ndelay_off=300\ndelay_on=1500\ninvert=1\n"
+                                  "# not kept: shot, which is a FIFO, no attribute file\n"
                                   "\n"
                                   "[steps:red]\nmax_brightness=100\nbrightness=0\n"
                                   "trigger=pattern\npattern=100 200 0 200\nrepeat=3\n"

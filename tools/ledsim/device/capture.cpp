@@ -179,8 +179,11 @@ private:
                 is_one_of(file, DEVICE_FILES, G_N_ELEMENTS(DEVICE_FILES)))
                 continue;
             std::string value, why;
-            if (is_kernel_trigger_file(file) &&
-                read_attribute_file(path + "/" + file, value, why)) {
+            if (!is_kernel_trigger_file(file)) {
+                notes += "# not represented: " + escaped(file) + ", a file of the hardware\n";
+            } else if (!read_attribute_file(path + "/" + file, value, why)) {
+                notes += "# not kept: " + escaped(file) + ", which " + why + "\n";
+            } else {
                 // The kernel ends a value with a newline, a pattern with a
                 // blank before it.
                 while (!value.empty() && g_ascii_isspace(value.back()))
@@ -191,8 +194,6 @@ private:
                 else
                     notes += "# not kept: " + escaped(file) + " reads " + shown(value) +
                              "; the board starts " + trigger + " without it\n";
-            } else {
-                notes += "# not represented: " + escaped(file) + ", a file of the hardware\n";
             }
         }
         return settings + notes;
