@@ -42,9 +42,11 @@ const char *const TRACE = R"(0.000000 power:red shows 0/255 none by board
 
 // The picture's layout, kept here on its own as an independent check: the
 // time axis runs from x 170 (0 s) to x 970 (4 s); lane N's colour band is
-// 17 pixels high from y 49 + 34 N, its trigger mark 2 pixels from 3 above.
+// 17 pixels high from y 49 + 34 N, its trigger mark 2 pixels from 3 above;
+// below the lanes 44 pixels of axis, then a legend row of 22, its first
+// swatch 10 pixels square from x 9 and 4 below the row's top.
 constexpr int WIDTH = 1000;
-constexpr int HEIGHT = 36 + 4 * 34 + 44;
+constexpr int HEIGHT = 36 + 4 * 34 + 44 + 22;
 
 int x_at(double seconds)
 {
@@ -81,6 +83,19 @@ const pixel_case PIXELS[] = {
     {"timer mark", 1, 3.2, 84, 84, 84, true},
     {"no trigger mark after none", 1, 3.75, 255, 255, 255, true},
 };
+
+// The pixel at x, y of a PNG, as 0xRRGGBB.
+uint32_t pixel_of(const std::string &png, int x, int y)
+{
+    cairo_surface_t *image = cairo_image_surface_create_from_png(png.c_str());
+    EXPECT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS) << png;
+    cairo_surface_flush(image);
+    const unsigned char *data = cairo_image_surface_get_data(image);
+    const uint32_t word = *reinterpret_cast<const uint32_t *>(
+        data + y * cairo_image_surface_get_stride(image) + x * 4);
+    cairo_surface_destroy(image);
+    return word & 0xffffff;
+}
 
 class plot : public testing::Test {
 protected:
@@ -161,6 +176,11 @@ TEST_F(plot, png_shows_each_lamp_at_known_times)
     ASSERT_TRUE(g_file_set_contents(trace.c_str(), TRACE, -1, nullptr));
     ASSERT_EQ(run({LEDSIM_PATH, "plot", "-o", png, trace}), 0);
     expect_pixels(png);
+    // The legend's first swatch: the colour shown longest, dark, outlined
+    // so that it shows on the white.
+    const int legend_top = 36 + 4 * 34 + 44;
+    EXPECT_EQ(pixel_of(png, 14, legend_top + 9), 0x000000u);
+    EXPECT_EQ(pixel_of(png, 8, legend_top + 9), 0x666666u);
 }
 
 // Two recordings of a failed diff: each LED's expected lane above its
@@ -189,6 +209,32 @@ TEST_F(plot, two_recordings_show_each_led_expected_above_actual)
                            {"status dark after the blink", 3, 3.5, 0, 0, 0, false},
                            {"timer mark, as shown", 3, 2.2, 84, 84, 84, true},
                        });
+    // Power differs (red, green), status does not: power's two lanes are
+    // marked at the left edge, status's are not.
+    EXPECT_EQ(pixel_of(png, 2, band_middle(0)), 0xd91919u);
+    EXPECT_EQ(pixel_of(png, 2, band_middle(1)), 0xd91919u);
+    EXPECT_EQ(pixel_of(png, 2, band_middle(2)), 0xffffffu);
+    EXPECT_EQ(pixel_of(png, 2, band_middle(3)), 0xffffffu);
+}
+
+// A trigger's name is written whole, also past a span narrower than it:
+// "heartbeat" over 0.1 s (20 pixels) reaches on to the right of it.
+TEST_F(plot, a_trigger_name_is_written_whole_past_a_short_span)
+{
+    const std::string rec = path("short.rec");
+    const std::string png = path("short.png");
+    ASSERT_TRUE(g_file_set_contents(rec.c_str(),
+                                    "ledsim-recording 1\nboard b.ini\n"
+                                    "led status red/255 green/255 blue/255\n"
+                                    "2000 status trigger heartbeat\n"
+                                    "2100 status trigger none\nend 3900\n",
+                                    -1, nullptr));
+    ASSERT_EQ(run({LEDSIM_PATH, "plot", rec, "-o", png}), 0);
+    int inked = 0;
+    for (int x = x_at(2.1) + 4; x < x_at(2.1) + 24; ++x)
+        for (int y = 36; y < 46; ++y)
+            inked += pixel_of(png, x, y) != 0xffffffu ? 1 : 0;
+    EXPECT_GT(inked, 10) << "the name stops at its span's end";
 }
 
 // A recording of `leds` LEDs, LED i lit from 1 s in red, green or blue by
@@ -205,20 +251,20 @@ std::string recording_of_leds(int leds)
 }
 
 // Past cairo's 32,767 pixels the lanes grow thinner, to a pixel each; kept
-// here on its own: 32,687 pixels for the lanes, a quarter of each a gap.
+// here on its own: 32,665 pixels for the lanes, a quarter of each a gap.
 TEST_F(plot, a_board_of_thousands_of_leds_is_drawn_in_thinner_lanes)
 {
     const std::string recording = path("big.rec");
     const std::string png = path("big.png");
-    for (const int leds : {3000, 32687}) {
+    for (const int leds : {3000, 32665}) {
         SCOPED_TRACE(leds);
         ASSERT_TRUE(
             g_file_set_contents(recording.c_str(), recording_of_leds(leds).c_str(), -1, nullptr));
         ASSERT_EQ(run({LEDSIM_PATH, "plot", recording, "-o", png}), 0);
         cairo_surface_t *image = cairo_image_surface_create_from_png(png.c_str());
         ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
-        const int lane = 32687 / leds;
-        EXPECT_EQ(cairo_image_surface_get_height(image), 36 + leds * lane + 44);
+        const int lane = 32665 / leds;
+        EXPECT_EQ(cairo_image_surface_get_height(image), 36 + leds * lane + 44 + 22);
         const unsigned char *data = cairo_image_surface_get_data(image);
         const int stride = cairo_image_surface_get_stride(image);
         for (const int i : {0, 1, 2, leds / 2, leds - 1}) {
@@ -234,12 +280,12 @@ TEST_F(plot, a_board_of_thousands_of_leds_is_drawn_in_thinner_lanes)
     }
     // One more than fits: refused, and a way named.
     ASSERT_TRUE(
-        g_file_set_contents(recording.c_str(), recording_of_leds(32688).c_str(), -1, nullptr));
+        g_file_set_contents(recording.c_str(), recording_of_leds(32666).c_str(), -1, nullptr));
     g_remove(png.c_str());
     std::string error;
     EXPECT_EQ(run({LEDSIM_PATH, "plot", recording, "-o", png}, &error), 1);
     EXPECT_EQ(error, "ledsim: " + png +
-                         ": 32688 lanes do not fit in a picture, even of a pixel each (32687 at "
+                         ": 32666 lanes do not fit in a picture, even of a pixel each (32665 at "
                          "most); a .vcd takes any number of LEDs\n");
     EXPECT_FALSE(g_file_test(png.c_str(), G_FILE_TEST_EXISTS));
 }
@@ -260,7 +306,7 @@ TEST_F(plot, a_picture_of_a_million_lamps_is_refused_before_cairo_draws)
         EXPECT_EQ(run({LEDSIM_PATH, "plot", trace, "-o", picture}, &error), 1);
         EXPECT_EQ(error, "ledsim: " + picture +
                              ": 1290000 lanes do not fit in a picture, even of a pixel each "
-                             "(32687 at most); a .vcd takes any number of LEDs\n");
+                             "(32665 at most); a .vcd takes any number of LEDs\n");
         EXPECT_FALSE(g_file_test(picture.c_str(), G_FILE_TEST_EXISTS));
     }
 }

@@ -38,6 +38,14 @@ std::string colour_hex(uint32_t colour)
     return text;
 }
 
+std::string colour_label(const rgb &c)
+{
+    static const char *const names[8] = {"off",  "red",     "green", "yellow",
+                                         "blue", "magenta", "cyan",  "white"};
+    const unsigned lit = (c.red ? 1u : 0u) | (c.green ? 2u : 0u) | (c.blue ? 4u : 0u);
+    return colour_hex(colour_value(c)) + " " + names[lit];
+}
+
 std::vector<lamp> lamps_of(const std::vector<std::string> &led_names)
 {
     std::vector<lamp> lamps;

@@ -56,3 +56,7 @@ unsigned char channel_level(uint64_t brightness, uint64_t max);
 // 0xRRGGBB, and its text "#rrggbb", as every view and recording gives it.
 uint32_t colour_value(const rgb &c);
 std::string colour_hex(uint32_t colour);
+
+// "#rrggbb name", the name that of the channels lit ("off", "red", "yellow",
+// ..., "white"), as the panel and the plot's legend say a colour.
+std::string colour_label(const rgb &c);

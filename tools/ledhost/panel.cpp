@@ -15,9 +15,6 @@ const char *const channel_names[CHANNELS] = {"red", "green", "blue"};
 namespace {
 
 // Named by which channels are lit: bit 1 red, 2 green, 4 blue.
-const char *const mix_names[8] = {"off",  "red",     "green", "yellow",
-                                  "blue", "magenta", "cyan",  "white"};
-
 std::string leds_path(const std::string &kernel_led, const char *attribute = nullptr)
 {
     std::string path = "/sys/class/leds/" + kernel_led;
@@ -80,13 +77,6 @@ unsigned char scaled(const channel_state &channel)
     if (!channel.exists || !channel.brightness || !channel.max_brightness)
         return 0;
     return channel_level(*channel.brightness, *channel.max_brightness);
-}
-
-std::string colour_label(const rgb &colour)
-{
-    const unsigned lit =
-        (colour.red ? 1u : 0u) | (colour.green ? 2u : 0u) | (colour.blue ? 4u : 0u);
-    return colour_hex(colour_value(colour)) + " " + mix_names[lit];
 }
 
 std::string number_or_unknown(const std::optional<uint64_t> &value)

@@ -5,6 +5,7 @@
 #include "common/lamp.h"
 #include "common/output_file.h"
 #include "timeline/recording.h"
+#include "timeline/recording_diff.h"
 #include "timeline/trace_reader.h"
 #include "view/vcd.h"
 
@@ -19,6 +20,7 @@
 #include <fontconfig/fontconfig.h>
 #include <glib.h>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 namespace {
@@ -32,12 +34,19 @@ constexpr int LANE_HEIGHT = 34;
 constexpr int LABEL_HEIGHT = 13; // a trigger's mark and name, above the colour
 constexpr int BAND_HEIGHT = 17;
 constexpr int AXIS_HEIGHT = 44;
+// A row below the axis: the colours shown, most shown first, and the mark
+// of an LED that differs.
+constexpr int LEGEND_HEIGHT = 22;
+// Below, the foot of the picture: the axis and the legend.
+constexpr int FOOT_HEIGHT = AXIS_HEIGHT + LEGEND_HEIGHT;
 constexpr int TICKS = 8; // about as many
 // The tallest picture: an image's side in cairo is at most 32767 pixels.
 // An SVG is held to it too: past it the lanes are too many to read, and a
 // million of them made 400 MB and took 3 GB to draw (past 2^23 pixels
 // cairo's coordinates, 24.8 fixed point, end in an assertion).
 constexpr size_t MAX_HEIGHT = 32767;
+// The mark of an LED whose two recordings differ.
+constexpr double DIFFERS_RED = 0.85;
 // A lamp's name is written in lanes with a band at least this high.
 constexpr int SMALLEST_NAME_BAND = 6;
 
@@ -53,7 +62,7 @@ struct lane_layout {
 // False where not even lanes of a pixel fit.
 bool layout_of(size_t lane_count, size_t tallest, lane_layout &layout)
 {
-    const size_t room = tallest - TITLE_HEIGHT - AXIS_HEIGHT;
+    const size_t room = tallest - TITLE_HEIGHT - FOOT_HEIGHT;
     if (lane_count * LANE_HEIGHT <= room) {
         layout = lane_layout{};
         return true;
@@ -106,6 +115,8 @@ public:
     {
         return moments_;
     }
+    // Of two recordings: whether diff finds this LED's two lanes differ.
+    bool differs = false;
 
 private:
     std::string name_;
@@ -258,17 +269,99 @@ public:
     {
         const double top = TITLE_HEIGHT + index * layout_.lane;
         const double band = top + layout_.label;
+        if (l.differs) {
+            cairo_set_source_rgb(cr_, DIFFERS_RED, 0.1, 0.1);
+            cairo_rectangle(cr_, 0, top, 4, layout_.lane);
+            cairo_fill(cr_);
+        }
         if (layout_.band >= SMALLEST_NAME_BAND) {
-            grey(0.13);
-            const int size = std::min(12, layout_.band);
-            text(8, band + layout_.band - std::max(1, layout_.band / 4), size, l.name());
+            if (l.differs)
+                cairo_set_source_rgb(cr_, DIFFERS_RED, 0.1, 0.1);
+            else
+                grey(0.13);
+            name(l.name(), band + layout_.band - std::max(1, layout_.band / 4),
+                 std::min(12, layout_.band));
         }
         draw_band(l.moments(), band);
         if (layout_.label > 0)
-            draw_trigger_spans(l.moments(), top, band);
+            draw_trigger_spans(l.moments(), band);
+    }
+
+    // The colours shown, most shown first, as many as the row holds; then
+    // the mark of an LED that differs, where one does.
+    void legend(const std::vector<lane> &lanes, int lane_count)
+    {
+        std::map<uint32_t, double> shown;
+        bool differs = false;
+        for (const lane &l : lanes) {
+            differs = differs || l.differs;
+            const std::vector<moment> &m = l.moments();
+            for (size_t k = 0; k < m.size(); ++k)
+                shown[colour_value(m[k].colour)] +=
+                    (k + 1 < m.size() ? m[k + 1].seconds : end_) - m[k].seconds;
+        }
+        std::vector<std::pair<double, uint32_t>> by_time;
+        for (const auto &[colour, seconds] : shown)
+            by_time.emplace_back(-seconds, colour);
+        std::sort(by_time.begin(), by_time.end());
+        const double y = TITLE_HEIGHT + lane_count * layout_.lane + AXIS_HEIGHT;
+        double at = 8;
+        const double last = WIDTH - RIGHT - 150;
+        size_t drawn = 0;
+        for (; drawn < by_time.size() && at < last; ++drawn) {
+            const uint32_t colour = by_time[drawn].second;
+            // Outlined, so that off shows on the white.
+            grey(0.4);
+            cairo_rectangle(cr_, at, y + 3, 12, 12);
+            cairo_fill(cr_);
+            cairo_set_source_rgb(cr_, (colour >> 16) / 255.0, ((colour >> 8) & 0xff) / 255.0,
+                                 (colour & 0xff) / 255.0);
+            cairo_rectangle(cr_, at + 1, y + 4, 10, 10);
+            cairo_fill(cr_);
+            grey(0.13);
+            const std::string label = colour_label({static_cast<unsigned char>(colour >> 16),
+                                                    static_cast<unsigned char>(colour >> 8),
+                                                    static_cast<unsigned char>(colour)});
+            text(at + 16, y + 13, 10, label);
+            at += 16 + text_width(label, 10) + 14;
+        }
+        if (drawn < by_time.size()) {
+            const std::string more = "and " + std::to_string(by_time.size() - drawn) + " more";
+            text(at, y + 13, 10, more);
+            at += text_width(more, 10) + 14;
+        }
+        if (differs) {
+            cairo_set_source_rgb(cr_, DIFFERS_RED, 0.1, 0.1);
+            cairo_rectangle(cr_, at, y + 2, 4, 14);
+            cairo_fill(cr_);
+            text(at + 8, y + 13, 10, "differs (ledsim diff, default tolerances)");
+        }
     }
 
 private:
+    double text_width(const std::string &s, double size)
+    {
+        cairo_text_extents_t extents;
+        cairo_set_font_size(cr_, size);
+        cairo_text_extents(cr_, s.c_str(), &extents);
+        return extents.x_advance;
+    }
+
+    // A lamp's name in the margin: smaller where it is long, and never into
+    // the lanes.
+    void name(const std::string &s, double y, int size)
+    {
+        const double room = LEFT - 14;
+        double fitted = size;
+        while (fitted > 7 && text_width(s, fitted) > room)
+            fitted -= 0.5;
+        cairo_save(cr_);
+        cairo_rectangle(cr_, 0, y - fitted - 2, LEFT - 6, fitted + 6);
+        cairo_clip(cr_);
+        text(8, y, fitted, s);
+        cairo_restore(cr_);
+    }
+
     // Dark under the whole lane, then each lit colour as one path: a
     // command a colour rather than a span keeps the SVG, and what cairo
     // records to write it, small on a picture of many lanes.
@@ -298,9 +391,12 @@ private:
         }
     }
 
-    // From each change of the lamp's triggers to the next.
-    void draw_trigger_spans(const std::vector<moment> &moments, double top, double band)
+    // From each change of the lamp's triggers to the next, each named in
+    // full; a name that would run into the one before it is left to the
+    // span's mark.
+    void draw_trigger_spans(const std::vector<moment> &moments, double band)
     {
+        double free_from = 0; // where the last name drawn ends
         for (size_t k = 0; k < moments.size();) {
             size_t next = k + 1;
             while (next < moments.size() && moments[next].triggers == moments[k].triggers)
@@ -311,11 +407,11 @@ private:
                 grey(0.33);
                 cairo_rectangle(cr_, from, band - 3, to - from, 2);
                 cairo_fill(cr_);
-                cairo_save(cr_);
-                cairo_rectangle(cr_, from, top, to - from, layout_.label - 3);
-                cairo_clip(cr_);
-                text(from + 2, band - 5, 10, moments[k].triggers);
-                cairo_restore(cr_);
+                const double width = text_width(moments[k].triggers, 10);
+                if (from + 2 >= free_from && from + 2 + width <= WIDTH) {
+                    text(from + 2, band - 5, 10, moments[k].triggers);
+                    free_from = from + 2 + width + 6;
+                }
             }
             k = next;
         }
@@ -340,6 +436,7 @@ void draw(cairo_t *cr, const std::vector<lane> &lanes, const lane_layout &layout
     p.axis(step, static_cast<int>(lanes.size()));
     for (size_t i = 0; i < lanes.size(); ++i)
         p.draw(lanes[i], static_cast<int>(i));
+    p.legend(lanes, static_cast<int>(lanes.size()));
 }
 
 } // namespace
@@ -371,7 +468,7 @@ int draw_picture(const std::vector<lane> &lanes, double last_change, const std::
         fprintf(stderr,
                 "ledsim: %s: %zu lanes do not fit in a picture, even of a pixel each (%zu "
                 "at most); a .vcd takes any number of LEDs\n",
-                picture_path, lanes.size(), MAX_HEIGHT - TITLE_HEIGHT - AXIS_HEIGHT);
+                picture_path, lanes.size(), MAX_HEIGHT - TITLE_HEIGHT - FOOT_HEIGHT);
         return 1;
     }
     output_file picture;
@@ -380,7 +477,7 @@ int draw_picture(const std::vector<lane> &lanes, double last_change, const std::
         fprintf(stderr, "ledsim: %s\n", problem.c_str());
         return 1;
     }
-    const int height = TITLE_HEIGHT + static_cast<int>(lanes.size()) * layout.lane + AXIS_HEIGHT;
+    const int height = TITLE_HEIGHT + static_cast<int>(lanes.size()) * layout.lane + FOOT_HEIGHT;
     cairo_surface_t *surface =
         svg ? cairo_svg_surface_create_for_stream(write_to, picture.stream(), WIDTH, height)
             : cairo_image_surface_create(CAIRO_FORMAT_RGB24, WIDTH, height);
@@ -461,9 +558,12 @@ int plot_recordings(const std::vector<const char *> &paths, const char *picture_
     const bool vcd = g_str_has_suffix(picture_path, ".vcd");
     // A picture reads each recording twice, keeping no change, as a trace.
     const auto keep_none = [](const recorded_change &) {};
+    // Two recordings are held whole, as diff holds them, to mark the LEDs
+    // that differ.
+    const bool whole = vcd || paths.size() > 1;
     for (size_t i = 0; i < paths.size(); ++i) {
-        if (vcd ? !read_recording(paths[i], recordings[i], problem)
-                : !read_recording(paths[i], recordings[i], keep_none, problem)) {
+        if (whole ? !read_recording(paths[i], recordings[i], problem)
+                  : !read_recording(paths[i], recordings[i], keep_none, problem)) {
             fprintf(stderr, "ledsim: %s\n", problem.c_str());
             return 2;
         }
@@ -483,12 +583,18 @@ int plot_recordings(const std::vector<const char *> &paths, const char *picture_
         }
     }
     if (paths.size() > 1) {
-        // LED by LED, expected above actual.
+        // LED by LED, expected above actual, marked where they differ.
+        std::set<std::string> differing;
+        for (const led_difference &d : diff_recordings(recordings[0], recordings[1], {}))
+            differing.insert(d.led);
         std::vector<lane> interleaved;
         const size_t count = recordings[0].leds.size();
         for (size_t led = 0; led < count; ++led) {
+            const bool differs = differing.count(recordings[0].leds[led]) > 0;
             interleaved.push_back(std::move(lanes[led]));
             interleaved.push_back(std::move(lanes[count + led]));
+            interleaved[interleaved.size() - 2].differs = differs;
+            interleaved.back().differs = differs;
         }
         lanes = std::move(interleaved);
     }
