@@ -5,8 +5,10 @@
 # build daemon would, runs lintian --pedantic on all of them (any tag not
 # overridden with a reason fails), runs the autopkgtests (debian/tests: the
 # host tool on the simulated board, a client built with the -dev package,
-# the manual pages) on them, and checks the udev rule with udevadm and the
-# postinst that creates group leds.
+# the manual pages) on them, checks that ledhost's package takes none of the
+# simulator's libraries and that the guides come with the files they name,
+# and checks the udev rule with udevadm and the postinst that creates group
+# leds.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -36,6 +38,17 @@ autopkgtest --no-built-binaries --output-dir "$work/autopkgtest" \
     "$work"/*.deb "$work/source/" -- null >"$work/autopkgtest.log" 2>&1 || {
     tail -n 60 "$work/autopkgtest.log"; echo "autopkgtest failed; the log is $work/autopkgtest.log"; exit 1; }
 grep -E '^[a-z-]+ +(PASS|FAIL|SKIP)' "$work/autopkgtest/summary"
+
+# What a device installs for the host tool takes none of the simulator's
+# libraries: no drawing, no terminal emulator, no FUSE.
+for package in ledhost libled-lib1; do
+    depends=$(dpkg-deb -f "$work"/${package}_*.deb Depends)
+    if grep -Eq 'cairo|libx11|libxcb|fontconfig|vterm|fuse' <<<"$depends"; then
+        echo "$package depends on a library of the simulator: $depends"
+        exit 1
+    fi
+done
+tests/packaging/check_guides_shipped.sh "$PWD" "$work"/*.deb
 
 # The udev package's files as unpacked: the rule through udevadm, the
 # postinst on a private /etc.

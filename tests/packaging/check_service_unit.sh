@@ -1,21 +1,20 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The led_lib authors
-# The example unit of docs/packaging.md, as written there: systemd-analyze
-# verify accepts it, and systemd-analyze security rates it at the score the
-# text after it states. Skips (77) without systemd-analyze.
-#   check_service_unit.sh DOCS/packaging.md
+# The example unit, examples/led-service.service: systemd-analyze verify
+# accepts it, and systemd-analyze security rates it at the score that
+# docs/packaging.md states. Skips (77) without systemd-analyze.
+#   check_service_unit.sh EXAMPLES/led-service.service DOCS/packaging.md
 set -euo pipefail
-doc=$1
+example=$1
+doc=$2
 command -v systemd-analyze >/dev/null || { echo "no systemd-analyze"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unit=$work/led-service.service
 
-awk '/^# \/etc\/systemd\/system\/led-service.service$/ { inside = 1; next }
-     inside && /^```$/ { exit }
-     inside' "$doc" >"$unit"
-grep -q '^\[Service\]$' "$unit" || { echo "FAIL: no unit led-service.service in $doc"; exit 1; }
+cp "$example" "$unit"
+grep -q '^\[Service\]$' "$unit" || { echo "FAIL: no [Service] in $example"; exit 1; }
 # The service's program is the integrator's: one that exists stands in.
 sed -i 's|^ExecStart=[^ ]*|ExecStart=/bin/true|' "$unit"
 (cd "$work" && systemd-analyze verify --man=no ./led-service.service) ||
@@ -31,4 +30,4 @@ stated=$(sed -nE 's/^unit ([0-9]+\.[0-9]+ [A-Z]+) .*/\1/p' "$doc" | head -n 1)
 rated=$(cd "$work" && systemd-analyze security --offline=yes ./led-service.service |
     sed -nE 's/^→ Overall exposure level for led-service.service: ([0-9.]+ [A-Z]+).*/\1/p')
 [ "$rated" = "$stated" ] || { echo "FAIL: the unit rates $rated, the docs state $stated"; exit 1; }
-echo "led-service.service: verified; rates $rated as docs/packaging.md states"
+echo "$example: verified; rates $rated as $doc states"

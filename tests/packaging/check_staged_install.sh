@@ -20,7 +20,7 @@ cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLED_WER
 cmake --build "$build" >/dev/null
 DESTDIR=$stage cmake --install "$build" >/dev/null
 
-for f in usr/lib/libled_lib.so.1.0.0 usr/lib/libled_lib.so.1 usr/lib/libled_lib.so \
+for f in usr/lib/libled_lib.so.1.0.1 usr/lib/libled_lib.so.1 usr/lib/libled_lib.so \
     usr/include/led_plugin.h usr/lib/pkgconfig/led_lib.pc usr/lib/cmake/led_lib/led_lib-config.cmake \
     usr/lib/cmake/led_lib/led_lib-config-version.cmake \
     usr/share/man/man3/led_plugin.3 usr/share/man/man3/plugin_init.3 usr/share/man/man1/ledhost.1 \
@@ -32,7 +32,7 @@ done
 # "ledsim run" loads no drawing library: the plot is a program of its own.
 ! readelf -d "$stage/usr/bin/ledsim" | grep -q 'NEEDED.*libcairo' ||
     fail "ledsim itself needs cairo: $(readelf -d "$stage/usr/bin/ledsim" | grep NEEDED)"
-readelf -d "$stage/usr/lib/libled_lib.so.1.0.0" | grep -q 'SONAME.*\[libled_lib\.so\.1\]' ||
+readelf -d "$stage/usr/lib/libled_lib.so.1.0.1" | grep -q 'SONAME.*\[libled_lib\.so\.1\]' ||
     fail "SONAME of the library is not libled_lib.so.1"
 
 # Installed programs and libraries find their libraries the system's way.
