@@ -29,7 +29,8 @@ apt-get build-dep -y -qq -o DPkg::Lock::Timeout=300 "$work/tree/led-lib" >/dev/n
 # The tests that ran inside the package build.
 grep -E '^[0-9]+% tests passed' "$work/build.log"
 ls "$work"/*.dsc "$work"/*.deb
-lintian --pedantic --display-info --show-overrides --tag-display-limit 0 \
+# --show-overrides would fail on the overridden tags too (lintian 2.116).
+lintian --pedantic --display-info --tag-display-limit 0 \
     --fail-on error,warning,info,pedantic "$work"/*.dsc "$work"/*.changes
 
 # The autopkgtests of debian/tests on the packages just built, installed on
