@@ -45,6 +45,9 @@ struct span {
     // recording has nothing for it; with `joins_next` the change after it
     // starts with it.
     bool passing = false, joins_next = false;
+    // A colour a lamp's channels pass through as it is written: never a
+    // showing of its own, in either recording.
+    bool written = false;
 };
 
 class tolerance {
@@ -364,12 +367,20 @@ private:
             const bool written = in_between(i, moment);
             s.passing = dark_as_trigger_changes || last_of_trigger || written;
             s.joins_next = dark_as_trigger_changes || written;
+            s.written = written;
         }
     }
 
     bool is_steady_colour(size_t k) const
     {
         return !spans_[k].blinks && spans_[k].trigger == NO_TRIGGER;
+    }
+
+    // Dark as the kernel turns an LED off when its trigger goes: where a
+    // write after it starts from.
+    bool turned_off(size_t k) const
+    {
+        return spans_[k].colour == DARK && spans_[k].trigger != spans_[k - 1].trigger;
     }
 
     // Whether span `i` is a colour between two others that a lamp's
@@ -381,17 +392,22 @@ private:
         const auto short_colour = [&](size_t k) {
             return is_steady_colour(k) && spans_[k + 1].from_ms - spans_[k].from_ms < moment;
         };
-        if (!short_colour(i))
+        if (!short_colour(i) || turned_off(i))
             return false;
         size_t first = i, last = i;
-        while (first > 1 && short_colour(first - 1))
+        while (first > 1 && short_colour(first - 1) && !turned_off(first - 1) &&
+               spans_[first].trigger == spans_[first - 1].trigger)
             --first;
         while (last + 2 < spans_.size() && short_colour(last + 1))
             ++last;
-        const span &before = spans_[first - 1], &after = spans_[last + 1];
-        return is_steady_colour(first - 1) && is_steady_colour(last + 1) &&
-               after.from_ms - spans_[first].from_ms < moment && before.colour != after.colour &&
-               is_mix(spans_[i].colour, before.colour, after.colour);
+        // Where a trigger went as the run began, the write started from dark.
+        const bool from_dark = spans_[first - 1].trigger != spans_[first].trigger;
+        if (!from_dark && !is_steady_colour(first - 1))
+            return false;
+        const uint32_t before = from_dark ? DARK : spans_[first - 1].colour;
+        const span &after = spans_[last + 1];
+        return is_steady_colour(last + 1) && after.from_ms - spans_[first].from_ms < moment &&
+               before != after.colour && is_mix(spans_[i].colour, before, after.colour);
     }
 
     const tolerance &t_;
@@ -524,7 +540,8 @@ private:
     bool same_showing(const span &e, const span &a, long long phase) const
     {
         const long long sampling = want_.sampling_ms + got_.sampling_ms;
-        if (t_.ms() == 0 && e.blinks && a.blinks && e.first_rise_ms != a.first_rise_ms)
+        if (e.written || a.written ||
+            (t_.ms() == 0 && e.blinks && a.blinks && e.first_rise_ms != a.first_rise_ms))
             return false;
         if (want_.file.triggers[e.trigger] != got_.file.triggers[a.trigger] ||
             e.colour != a.colour || e.blinks != a.blinks ||
