@@ -36,7 +36,7 @@ bool read_input_file(const char *path, std::string &text, std::string &problem)
     if (length < 0)
         problem = escaped(path) + ": " + strerror(error);
     else if (text.size() > MAX_INPUT_BYTES)
-        problem = std::string(path) + ": larger than " + std::to_string(MAX_INPUT_BYTES >> 20) +
+        problem = escaped(path) + ": larger than " + std::to_string(MAX_INPUT_BYTES >> 20) +
                   " MiB, not a file of ledsim's";
     else
         return true;
