@@ -18,6 +18,8 @@ namespace {
 constexpr const char *MAGIC = "ledsim-recording";
 // Changes of one LED closer than this are one change (see recorder).
 constexpr long long SAME_CHANGE_MS = 2;
+// The recording's lines are gathered and written this many bytes at once.
+constexpr size_t WRITE_SIZE = 64 * 1024;
 
 const char *const CHANNELS[] = {"red", "green", "blue"};
 
@@ -191,8 +193,21 @@ recorder::recorder(std::string board_name, const std::vector<std::string> &leds,
 
 void recorder::put_line(const std::string &text)
 {
-    if (out_)
-        fprintf(out_, "%s\n", text.c_str());
+    lines_.add(text);
+    lines_.add('\n');
+}
+
+void recorder::put_change(long long at_ms, const lamp &l, std::string_view change, bool by_kernel)
+{
+    lines_.add_number(at_ms);
+    lines_.add(' ');
+    lines_.add(l.name);
+    lines_.add(' ');
+    lines_.add(change);
+    lines_.add(by_kernel ? " kernel\n" : "\n");
+    // Written in large pieces: nobody reads the file before it is published.
+    if (out_ && lines_.size() >= WRITE_SIZE)
+        lines_.write_to(out_);
 }
 
 const output_file &recorder::file() const
@@ -236,19 +251,23 @@ void recorder::flush(size_t lamp_index)
         return;
     p.waiting = false;
     const lamp &l = lamps_[lamp_index];
-    const std::string at = std::to_string(p.at_ms) + " " + l.name;
-    // One word: the channels' triggers joined by "+".
-    std::string trigger = lamp_triggers(l, triggers_);
-    for (size_t comma; (comma = trigger.find(", ")) != std::string::npos;)
-        trigger.replace(comma, 2, "+");
-    if (trigger != p.written_trigger) {
-        put_line(at + " trigger " + (trigger.empty() ? "none" : trigger));
-        p.written_trigger = trigger;
+    if (p.trigger_moved) {
+        p.trigger_moved = false;
+        // One word: the channels' triggers joined by "+".
+        std::string trigger = lamp_triggers(l, triggers_);
+        for (size_t comma; (comma = trigger.find(", ")) != std::string::npos;)
+            trigger.replace(comma, 2, "+");
+        if (trigger != p.written_trigger) {
+            put_change(p.at_ms, l, "trigger " + (trigger.empty() ? "none" : trigger), false);
+            p.written_trigger = trigger;
+        }
     }
-    const rgb shown = lamp_colour(l, levels_);
-    const uint32_t colour = colour_value(shown);
+    const uint32_t colour = colour_value(lamp_colour(l, levels_));
     if (colour != p.written_colour) {
-        put_line(at + " colour " + colour_hex(colour) + (p.by_kernel ? " kernel" : ""));
+        char text[] = "colour #rrggbb";
+        for (size_t digit = 0; digit < 6; ++digit)
+            text[13 - digit] = "0123456789abcdef"[(colour >> (4 * digit)) & 0xf];
+        put_change(p.at_ms, l, text, p.by_kernel);
         p.written_colour = colour;
     }
 }
@@ -269,9 +288,12 @@ void recorder::shows(long long at_us, size_t led, unsigned long brightness,
     const long long at_ms = at_us / 1000;
     flush_older_than(at_ms);
     levels_[led].brightness = brightness;
-    triggers_[led] = trigger;
     const size_t lamp_index = lamp_of_led_[led];
     pending_change &p = pending_[lamp_index];
+    if (triggers_[led] != trigger) {
+        triggers_[led] = trigger;
+        p.trigger_moved = true;
+    }
     if (!p.waiting) {
         p.waiting = true;
         p.at_ms = at_ms;
@@ -286,5 +308,7 @@ bool recorder::finish(long long at_us, std::string &problem)
 {
     flush_older_than(LLONG_MAX);
     put_line("end " + std::to_string(at_us / 1000));
+    if (out_)
+        lines_.write_to(out_);
     return !out_ || file_.flush(problem);
 }

@@ -4,12 +4,14 @@
 
 #include "common/lamp.h"
 #include "common/output_file.h"
+#include "timeline/line_buffer.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <queue>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -100,6 +102,7 @@ private:
         bool waiting = false;
         long long at_ms = 0;
         bool by_kernel = false;
+        bool trigger_moved = false; // a channel's trigger, since the last line
         uint32_t written_colour = 0;
         std::string written_trigger;
     };
@@ -111,6 +114,8 @@ private:
     void flush_older_than(long long at_ms);
     void flush(size_t lamp_index);
     void put_line(const std::string &text);
+    // "MS LAMP CHANGE [kernel]": the one place a change's line is made.
+    void put_change(long long at_ms, const lamp &l, std::string_view change, bool by_kernel);
 
     std::string board_name_;
     long long sampled_hz_ = 0;
@@ -123,4 +128,5 @@ private:
     std::priority_queue<waiting_lamp, std::vector<waiting_lamp>, std::greater<>> waiting_;
     output_file file_;
     FILE *out_ = nullptr;
+    line_buffer lines_; // not yet written to out_
 };
