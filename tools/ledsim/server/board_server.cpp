@@ -67,8 +67,9 @@ gboolean on_control_request(int, GIOCondition, gpointer data)
         const std::lock_guard<std::mutex> hold(s.board.lock);
         advancing = s.board.advancing_to.has_value();
     }
-    // Below the file system's and the signals' priority: they are answered
-    // while an advance goes on.
+    // In stretches at idle priority, letting go of the board between them:
+    // signals, the control channel and file requests are answered while an
+    // advance goes on.
     if (advancing && !s.advance_source)
         s.advance_source = g_idle_add(on_advance, &s);
     return G_SOURCE_CONTINUE;
