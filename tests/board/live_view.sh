@@ -232,6 +232,11 @@ expected_change='#ff0000 mute              1'
     fail "without a terminal, the last line is not \"$expected_change\": $plain"
 [ "$(printf '%s\n' "$plain" | wc -l)" -eq 16 ] ||
     fail "without a terminal, not 15 lamps and one change: $plain"
+# A plain line names every trigger in full, however long.
+plain=$("$ledsim" run --view "$board" -- sh -c "echo network_red > $leds/network:red/trigger
+    echo network_green > $leds/network:green/trigger" | cat)
+printf '%s\n' "$plain" | tail -n 1 | grep -Eq ' network_red, network_green$' ||
+    fail "without a terminal, the triggers are cut: $(printf '%s\n' "$plain" | tail -n 1)"
 # There the command keeps ledsim's standard output.
 "$ledsim" run --view "$board" -- sh -c '[ -t 1 ] || echo kept' | grep -qx kept ||
     fail "without a terminal, the command does not keep ledsim's standard output"

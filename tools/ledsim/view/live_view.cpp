@@ -152,8 +152,10 @@ std::string live_view::cell(size_t lamp_index, bool coloured) const
     else
         lamp_text = "  ";
     const std::string about = plugged ? lamp_triggers(channels, triggers) : "unplugged";
+    // A plain line has the room for every trigger's name; a cell on the
+    // terminal its column.
     return lamp_text + " " + padded(l.name, name_width_) + " " + values + " " +
-           padded(about, TRIGGERS_WIDTH);
+           (coloured ? padded(about, TRIGGERS_WIDTH) : about);
 }
 
 std::vector<std::string> live_view::cells(bool coloured) const
