@@ -569,6 +569,14 @@ TEST(verbs, every_spelling_of_an_option_means_the_same)
         {{{"plug", "--"}, {"plug"}},
          2,
          "ledsim: plug takes 1 argument, not 0; try ledsim plug --help\n"},
+        {{{"unplug", "power red"}, {"unplug", "--", "power red"}},
+         2,
+         "ledsim: no board has a name with white space or a control character: \"power red\"; "
+         "try ledsim unplug --help\n"},
+        {{{"activity", "net\x1b[2J", "5"}},
+         2,
+         "ledsim: no board has a name with white space or a control character: \"net\\x1b[2J\"; "
+         "try ledsim activity --help\n"},
     };
     for (const auto &c : cases) {
         for (const words &spelling : c.spellings) {

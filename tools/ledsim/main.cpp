@@ -274,19 +274,38 @@ int sample_verb(const verb_call &call)
     return sample_device(options);
 }
 
+// A request is words on one line, as no board names an LED or a trigger
+// with a space (model/board_file.cpp): any other name is a usage error.
+bool request_name(const char *verb, const std::string &name)
+{
+    const bool printable = std::all_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) > ' ' && c != '\x7f';
+    });
+    if (printable && !name.empty())
+        return true;
+    usage_error(verb, "no board has a name with white space or a control character:", name);
+    return false;
+}
+
 // plug and unplug: the verb and its LED, to the board.
 int plug_verb(const verb_call &call)
 {
+    if (!request_name("plug", call.words[0]))
+        return 2;
     return control_request("plug " + call.words[0]);
 }
 
 int unplug_verb(const verb_call &call)
 {
+    if (!request_name("unplug", call.words[0]))
+        return 2;
     return control_request("unplug " + call.words[0]);
 }
 
 int activity_verb(const verb_call &call)
 {
+    if (!request_name("activity", call.words[0]))
+        return 2;
     guint64 ms = DEFAULT_ACTIVITY_MS;
     if (call.words.size() == 2 &&
         !read_number("activity", call.words[1], 0, MAX_REQUEST_MS, "MS wants milliseconds", ms))
