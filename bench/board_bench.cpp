@@ -639,7 +639,7 @@ int main(int argc, char **argv)
     int writes_leds = 0, blink_leds = 0, seconds = 3, writer_cpu = -1;
     std::pair<int, int> cpus = {-1, -1};
     long blink_ms = -1, advance_ms = -1;
-    advance_settings advances{20, 7, 20000};
+    advance_settings advances{20, 21, 20000};
     std::string measures = "writes,edges,advance,record";
     try {
         for (int i = 1; i < argc; ++i) {

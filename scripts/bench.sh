@@ -16,7 +16,7 @@
 #   BENCH_BOARD          0 leaves the simulated board's benchmark out (default 1)
 #   BENCH_ADVANCE_ROUNDS  rounds of the traced and untraced advance (default 20)
 #   BENCH_RECORD_ROUNDS  rounds of the advance with and without --record, by
-#                        board size (default 7)
+#                        board size (default 21)
 #   BENCH_RECORD_MS      milliseconds each of those advances (default 20000)
 #   BENCH_BUILD_DIR      build directory (default build-bench)
 # The rounds of the run are kept in BUILD_DIR/bench-rounds.csv;
@@ -31,7 +31,7 @@ kernel_batch_us=${BENCH_KERNEL_BATCH_US:-50000}
 build=${BENCH_BUILD_DIR:-build-bench}
 board=${BENCH_BOARD:-1}
 advance_rounds=${BENCH_ADVANCE_ROUNDS:-20}
-record_rounds=${BENCH_RECORD_ROUNDS:-7}
+record_rounds=${BENCH_RECORD_ROUNDS:-21}
 record_ms=${BENCH_RECORD_MS:-20000}
 tools=OFF
 [ "$board" -eq 0 ] || tools=ON
