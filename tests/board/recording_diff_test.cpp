@@ -583,6 +583,26 @@ TEST_F(recording_diff, compares_as_a_person_would)
     }
 }
 
+// The largest resident memory of "ledsim diff EXPECTED ACTUAL", in KiB,
+// and whether they matched. Forked when the files are written and their
+// text freed: the child's peak memory counts its parent's.
+long peak_kib_of_diff(const std::string &expected, const std::string &actual, bool &matched)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        execl(LEDSIM_PATH, LEDSIM_PATH, "diff", expected.c_str(), actual.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child)
+        return -1;
+    matched = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return usage.ru_maxrss;
+}
+
 // A recording of a header, 32 MiB of blank lines and an end line: the
 // reader holds a line at a time, where it once held every line (32 to 67
 // bytes of memory per byte read).
@@ -592,20 +612,44 @@ TEST_F(recording_diff, memory_stays_bounded_whatever_the_file_holds)
     GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine are no measure of ledsim's";
 #endif
     const std::string expected = file("expected.rec", HEADER + POWER_RED + "end 6000\n");
-    // Freed before the fork: the child's peak memory counts its parent's.
     const std::string actual =
         file("blank.rec", HEADER + POWER_RED + std::string(size_t{32} << 20, '\n') + "end 6000\n");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        execl(LEDSIM_PATH, LEDSIM_PATH, "diff", expected.c_str(), actual.c_str(), nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_LT(usage.ru_maxrss, 32 * 1024) << "KiB at most, for a 32 MiB file";
+    bool matched = false;
+    EXPECT_LT(peak_kib_of_diff(expected, actual, matched), 32 * 1024) << "KiB, for a 32 MiB file";
+    EXPECT_TRUE(matched);
+}
+
+// Two recordings of 400,000 changes each (two LEDs blinking, one written
+// every 30 ms, for 10 minutes), the second 7 ms late: the diff reads them
+// in one pass and keeps a few spans an LED, where it once loaded both
+// whole (50 MB for these).
+TEST_F(recording_diff, memory_stays_bounded_on_a_long_diff)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine are no measure of ledsim's";
+#endif
+    const auto long_run = [](long long late) {
+        std::string text = HEADER + "led network red/255 green/255 blue/255\n" +
+                           std::to_string(late) + " status trigger timer\n";
+        const char *const colours[] = {"#ff0000", "#00ff00", "#0000ff"};
+        long long at = 0;
+        for (int n = 0; n < 400000; at += 10) {
+            const std::string when = std::to_string(at + late);
+            text += when + " status colour " + (at / 10 % 2 ? "#000000" : "#0000ff") + " kernel\n";
+            ++n;
+            if (at % 30 == 0) {
+                text += when + " power colour " + colours[at / 30 % 3] + "\n";
+                ++n;
+            }
+        }
+        return text + "end " + std::to_string(at + 1000) + "\n";
+    };
+    const std::string expected = file("expected.rec", long_run(0));
+    const std::string actual = file("actual.rec", long_run(7));
+    bool matched = false;
+    EXPECT_LT(peak_kib_of_diff(expected, actual, matched), 16 * 1024)
+        << "KiB at most, for two files of 400,000 changes";
+    EXPECT_TRUE(matched);
 }
 
 TEST_F(recording_diff, refuses_what_is_no_recording_it_can_compare)

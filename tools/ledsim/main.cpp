@@ -185,10 +185,12 @@ int diff_verb(const verb_call &call)
     diff_options options;
     if (!read_diff_options(call, options))
         return 2;
+    // Both read in one pass, as they are compared: headers first.
     recording expected, actual;
     std::string problem;
-    if (!read_recording(call.words[0].c_str(), expected, problem) ||
-        !read_recording(call.words[1].c_str(), actual, problem)) {
+    recording_reader expected_file(call.words[0].c_str(), expected);
+    recording_reader actual_file(call.words[1].c_str(), actual);
+    if (!expected_file.header(problem) || !actual_file.header(problem)) {
         fprintf(stderr, "ledsim: %s\n", problem.c_str());
         return 2;
     }
@@ -201,7 +203,12 @@ int diff_verb(const verb_call &call)
             return 2;
         }
     }
-    const std::vector<led_difference> report = diff_recordings(expected, actual, options);
+    std::vector<led_difference> report;
+    if (!diff_recording_files(expected_file, expected, actual_file, actual, options, report,
+                              problem)) {
+        fprintf(stderr, "ledsim: %s\n", problem.c_str());
+        return 2;
+    }
     const diff_outcome outcome{expected, actual, options, report};
     if (const std::string *junit = call.value("junit")) {
         if (!write_output_file(*junit, diff_junit(outcome), problem)) {

@@ -64,63 +64,101 @@ bool read_recording(const char *path, recording &r, std::string &problem)
 bool read_recording(const char *path, recording &r,
                     const std::function<void(const recorded_change &)> &each, std::string &problem)
 {
-    r = recording{};
-    r.path = path;
-    input_lines lines(path);
-    std::unordered_map<std::string, uint32_t> led_index, trigger_index{{"none", 0}};
-    bool ended = false, sampled_version = false, any_change = false;
-    long long last_ms = 0;
-    auto fail = [&](size_t number, const std::string &what) {
-        problem = escaped(path) + ":" + std::to_string(number) + ": " + what;
-        return false;
-    };
+    recording_reader reader(path, r);
+    recorded_change c;
+    while (reader.next(c, problem))
+        each(c);
+    return problem.empty();
+}
+
+recording_reader::recording_reader(const char *path, recording &r)
+    : lines_(std::make_unique<input_lines>(path)), r_(r)
+{
+    r_ = recording{};
+    r_.path = path;
+    trigger_index_.emplace("none", 0);
+}
+
+recording_reader::~recording_reader() = default;
+
+bool recording_reader::fail(size_t number, const std::string &what, std::string &problem)
+{
+    problem = escaped(r_.path) + ":" + std::to_string(number) + ": " + what;
+    failed_ = true;
+    return false;
+}
+
+bool recording_reader::header(std::string &problem)
+{
+    if (!has_next_ && !ended_ && !failed_)
+        has_next_ = read_change(next_, problem);
+    return !failed_;
+}
+
+bool recording_reader::next(recorded_change &c, std::string &problem)
+{
+    if (has_next_) {
+        c = next_;
+        has_next_ = false;
+        return true;
+    }
+    return !ended_ && !failed_ && read_change(c, problem);
+}
+
+bool recording_reader::read_change(recorded_change &c, std::string &problem)
+{
+    recording &r = r_;
     const char *const not_a_change = "not a change (\"MS LED colour #RRGGBB [kernel]\" or \"MS LED "
                                      "trigger NAME\")";
     std::string line;
-    while (lines.next(line, problem)) {
-        const size_t number = lines.number();
-        if (lines.unterminated())
-            return fail(number, "truncated: the last line has no end");
+    while (lines_->next(line, problem)) {
+        const size_t number = lines_->number();
+        if (lines_->unterminated())
+            return fail(number, "truncated: the last line has no end", problem);
         if (number == 1) {
             const auto words = words_of(line);
             if (words.size() != 2 || words[0] != MAGIC)
-                return fail(number, std::string("not a ledsim recording (it starts with \"") +
-                                        MAGIC + " " + std::to_string(RECORDING_VERSION) + "\")");
+                return fail(number,
+                            std::string("not a ledsim recording (it starts with \"") + MAGIC + " " +
+                                std::to_string(RECORDING_VERSION) + "\")",
+                            problem);
             if (words[1] != std::to_string(RECORDING_VERSION) &&
                 words[1] != std::to_string(SAMPLED_RECORDING_VERSION))
-                return fail(number, "a recording of format version " + words[1].substr(0, 20) +
-                                        "; this ledsim reads versions " +
-                                        std::to_string(RECORDING_VERSION) + " and " +
-                                        std::to_string(SAMPLED_RECORDING_VERSION));
-            sampled_version = words[1] == std::to_string(SAMPLED_RECORDING_VERSION);
+                return fail(number,
+                            "a recording of format version " + words[1].substr(0, 20) +
+                                "; this ledsim reads versions " +
+                                std::to_string(RECORDING_VERSION) + " and " +
+                                std::to_string(SAMPLED_RECORDING_VERSION),
+                            problem);
+            sampled_version_ = words[1] == std::to_string(SAMPLED_RECORDING_VERSION);
             continue;
         }
         if (line.empty() || line[0] == '#')
             continue;
         if (!g_utf8_validate(line.data(), static_cast<gssize>(line.size()), nullptr))
-            return fail(number, "not text");
+            return fail(number, "not text", problem);
         // Names come from boards, which hold none: a terminal would act on it.
         if (std::any_of(line.begin(), line.end(),
-                        [](char c) { return g_ascii_iscntrl(c) && c != '\t'; }))
-            return fail(number, "a control character, which no recording holds");
-        if (ended)
-            return fail(number, "a line after the end line");
+                        [](char ch) { return g_ascii_iscntrl(ch) && ch != '\t'; }))
+            return fail(number, "a control character, which no recording holds", problem);
+        if (ended_)
+            return fail(number, "a line after the end line", problem);
         const auto words = words_of(line);
         if (words.empty())
-            return fail(number, not_a_change);
+            return fail(number, not_a_change, problem);
         if (words[0] == "board" && words.size() == 2 && r.board.empty() && r.leds.empty()) {
             r.board = words[1];
             continue;
         }
         long long rate = 0;
-        if (words[0] == "sampled" && words.size() == 2 && sampled_version && !r.board.empty() &&
+        if (words[0] == "sampled" && words.size() == 2 && sampled_version_ && !r.board.empty() &&
             r.leds.empty() && !r.sample_rate_hz && parse_count(words[1], rate) && rate > 0) {
             r.sample_rate_hz = rate;
             continue;
         }
-        if (words[0] == "led" && words.size() >= 3 && !r.board.empty() && !any_change) {
-            if (!led_index.emplace(words[1], static_cast<uint32_t>(r.leds.size())).second)
-                return fail(number, "a second led line for " + words[1].substr(0, 64));
+        if (words[0] == "led" && words.size() >= 3 && !r.board.empty() && !any_change_) {
+            if (!led_index_.emplace(words[1], static_cast<uint32_t>(r.leds.size())).second)
+                return fail(number, "a second led line for " + words[1].substr(0, 64), problem);
             r.leds.push_back(words[1]);
             std::string channels;
             for (size_t w = 2; w < words.size(); ++w)
@@ -130,22 +168,22 @@ bool read_recording(const char *path, recording &r,
         }
         long long at = 0;
         if (words[0] == "end" && words.size() == 2 && parse_count(words[1], at)) {
-            if (at < last_ms)
-                return fail(number, "the end comes before the last change");
+            if (at < last_ms_)
+                return fail(number, "the end comes before the last change", problem);
             r.end_ms = at;
             r.end_line = static_cast<int>(number);
-            ended = true;
+            ended_ = true;
             continue;
         }
         if (r.board.empty())
-            return fail(number, "expected \"board NAME\" before the changes");
-        recorded_change c;
+            return fail(number, "expected \"board NAME\" before the changes", problem);
+        c = recorded_change{};
         c.line = static_cast<int>(number);
         if (words.size() < 4 || !parse_count(words[0], c.at_ms))
-            return fail(number, not_a_change);
-        const auto led = led_index.find(words[1]);
-        if (led == led_index.end())
-            return fail(number, "LED " + words[1].substr(0, 64) + " has no led line");
+            return fail(number, not_a_change, problem);
+        const auto led = led_index_.find(words[1]);
+        if (led == led_index_.end())
+            return fail(number, "LED " + words[1].substr(0, 64) + " has no led line", problem);
         c.led = led->second;
         if (words[2] == "colour" && parse_colour(words[3], c.colour) &&
             (words.size() == 4 || (words.size() == 5 && words[4] == "kernel"))) {
@@ -153,26 +191,27 @@ bool read_recording(const char *path, recording &r,
         } else if (words[2] == "trigger" && words.size() == 4) {
             c.is_trigger = true;
             const auto [found, added] =
-                trigger_index.emplace(words[3], static_cast<uint32_t>(r.triggers.size()));
+                trigger_index_.emplace(words[3], static_cast<uint32_t>(r.triggers.size()));
             if (added)
                 r.triggers.push_back(words[3]);
             c.trigger = found->second;
         } else {
-            return fail(number, not_a_change);
+            return fail(number, not_a_change, problem);
         }
-        if (c.at_ms < last_ms)
-            return fail(number, "the time goes back");
-        any_change = true;
-        last_ms = c.at_ms;
-        each(c);
+        if (c.at_ms < last_ms_)
+            return fail(number, "the time goes back", problem);
+        any_change_ = true;
+        last_ms_ = c.at_ms;
+        return true;
     }
-    if (!problem.empty())
+    failed_ = !problem.empty();
+    if (failed_)
         return false;
-    if (lines.number() == 0)
-        return fail(1, "empty, not a ledsim recording");
-    if (!ended)
-        return fail(lines.number() + 1, "truncated: no end line");
-    return true;
+    if (lines_->number() == 0)
+        return fail(1, "empty, not a ledsim recording", problem);
+    if (!ended_)
+        return fail(lines_->number() + 1, "truncated: no end line", problem);
+    return false;
 }
 
 recorder::recorder(std::string board_name, const std::vector<std::string> &leds,

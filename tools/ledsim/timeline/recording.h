@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <queue>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -66,6 +68,36 @@ bool read_recording(const char *path, recording &r, std::string &problem);
 // `r.changes`: memory grows with the LEDs and triggers only.
 bool read_recording(const char *path, recording &r,
                     const std::function<void(const recorded_change &)> &each, std::string &problem);
+
+class input_lines;
+
+// Reads a recording a change at a time, into `r` (all but its changes):
+// memory grows with the LEDs and triggers only. `header` reads up to the
+// first change; `next` gives each change in turn, false at the end, with
+// `problem` ("FILE:LINE: what is wrong") on a file that is no complete
+// recording of this version, where `r` then holds its end.
+class recording_reader {
+public:
+    recording_reader(const char *path, recording &r);
+    ~recording_reader();
+    recording_reader(const recording_reader &) = delete;
+    recording_reader &operator=(const recording_reader &) = delete;
+
+    bool header(std::string &problem);
+    bool next(recorded_change &c, std::string &problem);
+
+private:
+    bool read_change(recorded_change &c, std::string &problem);
+    bool fail(size_t number, const std::string &what, std::string &problem);
+
+    std::unique_ptr<input_lines> lines_;
+    recording &r_;
+    std::unordered_map<std::string, uint32_t> led_index_, trigger_index_;
+    bool sampled_version_ = false, any_change_ = false, ended_ = false, failed_ = false;
+    long long last_ms_ = 0;
+    recorded_change next_;
+    bool has_next_ = false;
+};
 
 // Turns what each kernel LED shows into what each logical LED shows (its
 // lamp, lamp.h) and writes it. Changes of one LED less than a few

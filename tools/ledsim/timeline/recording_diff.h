@@ -31,3 +31,13 @@ struct led_difference {
 
 std::vector<led_difference> diff_recordings(const recording &expected, const recording &actual,
                                             const diff_options &options);
+
+// The same, read from two files in one pass, in time order: memory grows
+// with the board (its LEDs, and the spans of each within about two
+// tolerances), not with the recordings' length. The readers have read
+// their headers into `expected` and `actual`, which get their ends. False
+// with `problem` on a file that is no complete recording.
+bool diff_recording_files(recording_reader &expected_file, const recording &expected,
+                          recording_reader &actual_file, const recording &actual,
+                          const diff_options &options, std::vector<led_difference> &report,
+                          std::string &problem);
