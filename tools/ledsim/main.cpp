@@ -334,7 +334,7 @@ const verb VERBS[] = {
     {{"run",
       {{"view", 0, value::none, nullptr,
         "draw the board on the terminal as it changes (plain\n"
-        "lines without one, or with NO_COLOR)"},
+        "lines without one; NO_COLOR drops only the colour)"},
        {"web", 0, value::optional, "ADDRESS:PORT",
         "serve the board's panel to a browser while the command\n"
         "runs (default 127.0.0.1 on a free port); the page's\n"

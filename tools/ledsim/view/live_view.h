@@ -22,9 +22,10 @@ class raw_terminal;
 // the colour it shows now, its channels' values and triggers.
 // On a terminal the view owns the whole terminal: the board in the top rows
 // and below it the screen of the command, which runs on a terminal of its
-// own (`command_terminal`); keys typed go to the command. Without one, or
-// with NO_COLOR set, it prints a line for each lamp at the start and again
-// whenever that lamp changes, and the command keeps ledsim's descriptors.
+// own (`command_terminal`); keys typed go to the command (NO_COLOR drops
+// only the colour). Without one it prints a line for each lamp at the start
+// and again whenever that lamp changes, and the command keeps ledsim's
+// descriptors.
 // It follows the board's changes as they happen: a plain view prints each
 // one, a terminal shows each for a frame at least, however short.
 class live_view {
