@@ -401,7 +401,7 @@ const verb VERBS[] = {
        {"period-tolerance", 0, value::required, "PERCENT",
         "a blink's or double flash's period and times on\n"
         "may differ by PERCENT of the expected (default 10),\n"
-        "at most MS"},
+        "plus a sample period of a sampled recording, at most MS"},
        {"only", 0, value::required, "LED...", "compare these LEDs only", true},
        {"junit", 0, value::required, "FILE",
         "also write the outcome as JUnit XML, a test case\n"
