@@ -344,8 +344,7 @@ bool is_mix(uint32_t mixed, uint32_t from, uint32_t to)
 class led_spans {
 public:
     led_spans(const tolerance &t, long long sample_ms)
-        : t_(t), sample_ms_(sample_ms),
-          moment_(std::min(t.ms(), std::max(MOMENT_MS, 2 * sample_ms))),
+        : t_(t), moment_(std::min(t.ms(), std::max(MOMENT_MS, 2 * sample_ms))),
           window_(2 * std::max(t.ms(), moment_) + 1), finder_(t, 2 * sample_ms),
           spans_(finder_.spans())
     {
@@ -529,7 +528,6 @@ private:
     }
 
     const tolerance &t_;
-    long long sample_ms_;
     long long moment_, window_;
     span_finder finder_;
     std::deque<span> &spans_;
@@ -820,7 +818,7 @@ private:
             const span &s = flashes[m];
             if (s.blinks || s.trigger != blink.trigger || s.colour != (j % 2 ? DARK : blink.colour))
                 break;
-            if (!flashes.ends(m) || (!flashes.has(m + 1) && !flashes.never(m + 1)))
+            if (!flashes.ends(m))
                 return WAIT;
             const long long lasts = flashes.end_of(m) - s.from_ms, due = shape.ms[j];
             const bool last = flashes.never(m + 1) || flashes[m + 1].trigger != blink.trigger;
