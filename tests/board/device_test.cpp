@@ -297,6 +297,19 @@ TEST_F(fake_led_class, capture_reads_a_hostile_tree_with_bounds_and_writes_a_boa
     led("a b:red", {{"max_brightness", "1\n"}, {"brightness", "0\n"}});
     led(long_name, {{"max_brightness", "1\n"}, {"brightness", "0\n"}});
     led("wide:red", {{"max_brightness", "4294967296\n"}, {"brightness", "0\n"}});
+    // Settings a device may read that the board's trigger would refuse, or
+    // a file of another trigger (the trigger changed while it was read).
+    led("refused:red", {{"max_brightness", "1\n"},
+                        {"brightness", "0\n"},
+                        {"trigger", "none [timer] pattern\n"},
+                        {"delay_on", "0x10\n"},
+                        {"delay_off", "100\n"},
+                        {"pattern", "0 100 1 100 \n"}});
+    led("once:red", {{"max_brightness", "1\n"},
+                     {"brightness", "0\n"},
+                     {"trigger", "none timer [pattern]\n"},
+                     {"pattern", "0 100\n"},
+                     {"repeat", "0\n"}});
     const std::string retitles = "\x1b]0;T\a:red"; // a terminal's title set
     led(retitles, {{"max_brightness", "1\n"}});
     ASSERT_EQ(mkfifo((dir + "/" + retitles + "/brightness").c_str(), 0644), 0);
@@ -322,6 +335,12 @@ TEST_F(fake_led_class, capture_reads_a_hostile_tree_with_bounds_and_writes_a_boa
         "attribute file\n",
         "[zero:red]\nmax_brightness=1\n# not kept: brightness, which is a symlink, no attribute "
         "file\n",
+        "trigger=timer\ndelay_off=100\n",
+        "# not kept: delay_on reads \"0x10\", which the board's timer refuses: Invalid argument\n",
+        "# not kept: pattern reads \"0 100 1 100\", which the board's timer has no file for\n",
+        "# not kept: pattern reads \"0 100\", which the board's pattern refuses: Invalid "
+        "argument\n",
+        "# not kept: repeat reads \"0\", which the board's pattern refuses: Invalid argument\n",
     };
     for (const std::string &note : notes)
         EXPECT_NE(text.find(note), std::string::npos) << note << "\nin:\n" << text;
@@ -334,6 +353,16 @@ TEST_F(fake_led_class, capture_reads_a_hostile_tree_with_bounds_and_writes_a_boa
     EXPECT_EQ(sample.status, 125);
     EXPECT_EQ(sample.error,
               "ledsim: " + dir + "/\\x1b]0;T\\x07:red/brightness is a FIFO, no attribute file\n");
+}
+
+TEST_F(fake_led_class, capture_refuses_a_tree_without_an_led_a_board_can_describe)
+{
+    led("a b:red", {{"max_brightness", "1\n"}, {"brightness", "0\n"}});
+    const std::string board = path("captured.ini");
+    const program_run capture = ledsim({"capture", dir, "-o", board});
+    EXPECT_EQ(capture.status, 1);
+    EXPECT_EQ(capture.error, "ledsim: " + dir + " holds no LED that a board can describe\n");
+    EXPECT_FALSE(g_file_test(board.c_str(), G_FILE_TEST_EXISTS));
 }
 
 // The recording's header, up to its first change at 0.

@@ -87,6 +87,27 @@ bool read_number(const std::string &path, unsigned long min, unsigned long &valu
     return false;
 }
 
+// Why the board would refuse `value` as the starting setting `file` of
+// `trigger`, or empty: it is written as `ledsim check` writes it, to an LED
+// of a board of its own started with that trigger.
+std::string setting_refusal(unsigned long max, const std::string &trigger, const std::string &file,
+                            const std::string &value)
+{
+    board b;
+    b.triggers.push_back(trigger);
+    sim_led &led = b.leds.emplace_back();
+    led.name = "captured";
+    led.max_brightness = max;
+    int taken = write_attribute(b, led, trigger_attribute, trigger);
+    if (taken < 0)
+        return "the board cannot start " + trigger + " with: " + strerror(-taken);
+    const led_attribute *attribute = find_attribute(led, file);
+    if (!attribute)
+        return "the board's " + trigger + " has no file for";
+    taken = write_attribute(b, led, *attribute, value);
+    return taken < 0 ? "the board's " + trigger + " refuses: " + strerror(-taken) : "";
+}
+
 class capture {
 public:
     explicit capture(std::string dir) : dir_(std::move(dir)) {}
@@ -131,8 +152,14 @@ public:
             else if (triggers.active != "none")
                 group += "# not represented: the trigger " + shown(triggers.active) + "\n";
         }
-        group += other_files(path, triggers.active);
+        group += other_files(path, max, triggers.active);
         leds_ += group;
+    }
+
+    // A board describes at least one LED (`ledsim check` refuses one of none).
+    bool has_leds() const
+    {
+        return !leds_.empty();
     }
 
     std::string description() const
@@ -167,7 +194,8 @@ private:
     // The LED's files beyond brightness, max_brightness and trigger: the
     // active trigger's settings, which the board starts it with, its other
     // files, and files of the hardware, which the board has none of.
-    std::string other_files(const std::string &path, const std::string &trigger) const
+    std::string other_files(const std::string &path, unsigned long max,
+                            const std::string &trigger) const
     {
         std::vector<std::string> files;
         std::string ignored;
@@ -188,9 +216,16 @@ private:
                 // blank before it.
                 while (!value.empty() && g_ascii_isspace(value.back()))
                     value.pop_back();
-                if (is_one_of(file, SETTING_FILES, G_N_ELEMENTS(SETTING_FILES)) &&
-                    carries_setting(value) && trigger != "none" && carries_trigger_name(trigger))
+                const bool setting = is_one_of(file, SETTING_FILES, G_N_ELEMENTS(SETTING_FILES)) &&
+                                     carries_setting(value) && trigger != "none" &&
+                                     carries_trigger_name(trigger);
+                const std::string refusal =
+                    setting ? setting_refusal(max, trigger, file, value) : "";
+                if (setting && refusal.empty())
                     settings += file + "=" + value + "\n";
+                else if (setting)
+                    notes += "# not kept: " + escaped(file) + " reads " + shown(value) +
+                             ", which " + refusal + "\n";
                 else
                     notes += "# not kept: " + escaped(file) + " reads " + shown(value) +
                              "; the board starts " + trigger + " without it\n";
@@ -217,6 +252,10 @@ bool capture_board(const std::string &dir, std::string &description, std::string
     capture c(dir);
     for (const std::string &name : names)
         c.led(name);
+    if (!c.has_leds()) {
+        problem = escaped(dir) + " holds no LED that a board can describe";
+        return false;
+    }
     description = c.description();
     return true;
 }
