@@ -433,6 +433,13 @@ TEST_F(recording_diff, compares_as_a_person_would)
          {},
          1,
          "shown    #000000 (off) from 1.000 s to 1.020 s"},
+        {"red, a flash of off back to red, then green, all within a moment",
+         red_to_green,
+         red + "1000 status colour #000000\n1010 status colour #ff0000\n"
+               "1030 status colour #00ff00\nend 2000\n",
+         {},
+         1,
+         "shown    #000000 (off) from 1.000 s to 1.010 s"},
         {"a trigger's last edge less than the tolerance before it stops",
          beats_stopped,
          flash_before_stop(20),

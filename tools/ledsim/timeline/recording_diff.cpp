@@ -523,6 +523,10 @@ private:
             return false;
         const uint32_t before = from_dark ? DARK : spans_[first - 1].colour;
         const span &after = spans_[last + 1];
+        // A return to the colour before (red, off, red) is a flash.
+        for (size_t k = first; k <= last; ++k)
+            if (spans_[k].colour == before)
+                return false;
         return is_steady_colour(last + 1) && after.from_ms - spans_[first].from_ms < moment_ &&
                before != after.colour && is_mix(spans_[i].colour, before, after.colour);
     }
