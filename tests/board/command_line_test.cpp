@@ -89,6 +89,18 @@ TEST(run_on_board, passes_on_the_command_status)
     }
 }
 
+// A command's name is text from outside: escaped where it is shown.
+TEST(run_on_board, names_a_command_it_cannot_run_escaped)
+{
+    const std::string unavailable = board_unavailable();
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
+    const program_run run = ledsim({"run", DEMO_BOARD, "--", "/nonexistent/\x1b]0;T\a"});
+    EXPECT_EQ(run.status, 127);
+    EXPECT_EQ(run.error,
+              "ledsim: cannot run /nonexistent/\\x1b]0;T\\x07: No such file or directory\n");
+}
+
 TEST(run_on_board, fails_when_the_trace_cannot_be_written)
 {
     const std::string unavailable = board_unavailable();

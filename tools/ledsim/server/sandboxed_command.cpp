@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "server/sandboxed_command.h"
 
+#include "common/text_escape.h"
 #include "server/private_sys.h"
 
 #include <cerrno>
@@ -251,8 +252,9 @@ void keep_standard_descriptors_alone()
         fail(std::string("cannot keep the command from its init: ") + strerror(errno));
     fork_and_pass_signals();
     execvp(command[0], command);
-    fprintf(stderr, "ledsim: cannot run %s: %s\n", command[0], strerror(errno));
-    _exit(errno == ENOENT ? 127 : 126);
+    const int error = errno;
+    fprintf(stderr, "ledsim: cannot run %s: %s\n", escaped(command[0]).c_str(), strerror(error));
+    _exit(error == ENOENT ? 127 : 126);
 }
 
 } // namespace
