@@ -6,7 +6,8 @@
 # descriptors, the simulated board's writes against a minimal FUSE file
 # system, the edges it keeps up with by board size and what a trace costs it
 # (BENCH_BOARD=0 leaves it out; it needs FUSE, see docs/simulated-board.md),
-# then the cost table
+# whether the page of `ledsim run --web` keeps up and what --web costs (in
+# headless Chromium, scripts/deps/web.txt; skipped without it), then the cost table
 # of LED writes on the real kernel in a qemu guest.
 #   BENCH_ROUNDS         rounds (default 100)
 #   BENCH_BATCH_US       microseconds each variant's batch lasts (default 10000);
@@ -18,6 +19,10 @@
 #   BENCH_RECORD_ROUNDS  rounds of the advance with and without --record, by
 #                        board size (default 21)
 #   BENCH_RECORD_MS      milliseconds each of those advances (default 20000)
+#   BENCH_WEB            0 leaves the web page's benchmark out (default 1)
+#   BENCH_WEB_ROUNDS     rounds of the run with and without --web (default 15)
+#   BENCH_WEB_SECONDS    seconds each of those runs, and each board blinks for
+#                        the page (default 5)
 #   BENCH_BUILD_DIR      build directory (default build-bench)
 # The rounds of the run are kept in BUILD_DIR/bench-rounds.csv;
 # `BUILD_DIR/bench/led_bench --table=FILE` prints the table of such a file.
@@ -33,6 +38,9 @@ board=${BENCH_BOARD:-1}
 advance_rounds=${BENCH_ADVANCE_ROUNDS:-20}
 record_rounds=${BENCH_RECORD_ROUNDS:-21}
 record_ms=${BENCH_RECORD_MS:-20000}
+web=${BENCH_WEB:-1}
+web_rounds=${BENCH_WEB_ROUNDS:-15}
+web_seconds=${BENCH_WEB_SECONDS:-5}
 tools=OFF
 [ "$board" -eq 0 ] || tools=ON
 
@@ -48,6 +56,13 @@ if [ "$board" -ne 0 ]; then
     "$build/bench/board_bench" --ledsim="$build/tools/ledsim/ledsim" --rounds="$rounds" \
         --batch-us="$batch_us" --advance-rounds="$advance_rounds" \
         --record-rounds="$record_rounds" --record-ms="$record_ms"
+    if [ "$web" -ne 0 ]; then
+        echo
+        status=0
+        /usr/bin/python3 bench/web_bench.py "$build/tools/ledsim/ledsim" "$PWD" \
+            --rounds="$web_rounds" --seconds="$web_seconds" || status=$?
+        [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || exit "$status"
+    fi
 fi
 
 [ "$kernel_rounds" -gt 0 ] || exit 0

@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The led_lib authors
-"""ledsim run --web on a virtual clock, its command a shell that runs the
-lines the test sends it, one at a time: the board changes only when the
-test says, so that its trace is the same run after run."""
+"""ledsim run --web (on a virtual clock unless asked otherwise), its command
+a shell that runs the lines the test sends it, one at a time: the board
+changes only when the test says, so that its trace is the same run after
+run."""
 
 import os
 import re
@@ -26,9 +27,9 @@ def require_board():
 
 
 class LiveRun:
-    def __init__(self, ledsim, board, trace, web=True, web_arguments=()):
+    def __init__(self, ledsim, board, trace, web=True, web_arguments=(), virtual_clock=True):
         self.ledsim = ledsim
-        arguments = [ledsim, "run", "--virtual-clock", "--trace", trace]
+        arguments = [ledsim, "run", "--trace", trace] + (["--virtual-clock"] if virtual_clock else [])
         if web:
             arguments += ["--web"] + list(web_arguments)
         self.process = subprocess.Popen(arguments + [board, "--", "sh", "-c", SHELL],

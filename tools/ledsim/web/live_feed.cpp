@@ -10,7 +10,7 @@ constexpr size_t FRAME_CHANGES_MAX = 20000;
 
 } // namespace
 
-live_feed::live_feed(const board &b, std::function<void()> woken) : woken_(std::move(woken))
+live_feed::live_feed(const board &b)
 {
     std::vector<std::string> led_names;
     for (const sim_led &led : b.leds) {
@@ -34,26 +34,24 @@ void live_feed::on_change(const led_change &c)
 {
     const uint32_t lamp_index = lamp_of_led_[c.index];
     const lamp &l = lamps_[lamp_index];
-    bool wake = false;
-    {
-        const std::lock_guard<std::mutex> hold(lock_);
-        // An unplugged LED shows nothing.
-        levels_[c.index].brightness = c.after.plugged ? c.after.brightness : 0;
+    const std::lock_guard<std::mutex> hold(lock_);
+    // An unplugged LED shows nothing.
+    levels_[c.index].brightness = c.after.plugged ? c.after.brightness : 0;
+    lamp_state now{colour_value(lamp_colour(l, levels_)), latest_[lamp_index].trigger};
+    // A blink changes the brightness alone: its lamp's triggers stay.
+    if (triggers_[c.index] != c.after.trigger) {
         triggers_[c.index] = c.after.trigger;
-        const lamp_state now{colour_value(lamp_colour(l, levels_)), lamp_triggers(l, triggers_)};
-        if (now == latest_[lamp_index])
-            return;
-        latest_[lamp_index] = now;
-        wake = pending_.empty() && !overflowed_;
-        if (pending_.size() < FRAME_CHANGES_MAX) {
-            pending_.push_back({c.at, lamp_index, now});
-        } else {
-            pending_.clear();
-            overflowed_ = true;
-        }
+        now.trigger = lamp_triggers(l, triggers_);
     }
-    if (wake)
-        woken_();
+    if (now == latest_[lamp_index])
+        return;
+    latest_[lamp_index] = now;
+    if (pending_.size() < FRAME_CHANGES_MAX) {
+        pending_.push_back({c.at, lamp_index, now});
+    } else {
+        pending_.clear();
+        overflowed_ = true;
+    }
 }
 
 std::vector<lamp_change> live_feed::take(bool &overflowed)

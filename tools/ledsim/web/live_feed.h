@@ -6,7 +6,6 @@
 #include "model/led_class.h"
 
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -33,9 +32,7 @@ struct lamp_change {
 // main loop; its own lock is taken inside the board's, never around it.
 class live_feed {
 public:
-    // `woken` is called, under the board's lock, when a change comes to a
-    // feed that held none.
-    live_feed(const board &b, std::function<void()> woken);
+    explicit live_feed(const board &b);
 
     // The listener, for add_change_listener.
     void on_change(const led_change &c);
@@ -51,7 +48,6 @@ public:
     }
 
 private:
-    std::function<void()> woken_;
     std::vector<lamp> lamps_;
     std::vector<std::string> names_;
     std::vector<uint32_t> lamp_of_led_;

@@ -9,19 +9,22 @@
 #include "web/panel_json.h"
 #include "web/web_guard.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <libsoup/soup.h>
 #include <sys/socket.h>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
-// How long the changes of one frame are gathered before they are sent.
-constexpr guint FRAME_MS = 20;
-// How often the board's time is sent while nothing changes.
-constexpr guint CLOCK_MS = 100;
+// How long the changes of one frame are gathered before they are sent, while
+// a page follows the board: the page draws each change with its own time, so
+// that a frame of the page's own holds every flash whatever this is. One
+// timer, and none without a page, wakes ledsim's main loop the least.
+constexpr guint FRAME_MS = 50;
+// How often the board's time is sent while nothing changes, in frames.
+constexpr unsigned CLOCK_FRAMES = 2;
 // Connections open at once, and pages following the board, at most.
 constexpr unsigned CONNECTIONS_MAX = 32;
 constexpr size_t STREAMS_MAX = 16;
@@ -59,7 +62,8 @@ struct web_server {
     GSocketService *service = nullptr;
     unsigned connections = 0;
     std::vector<std::unique_ptr<stream_client>> clients;
-    std::atomic<bool> frame_due{false}; // a frame is set to run
+    guint frame_timer = 0;     // while a page follows the board
+    unsigned quiet_frames = 0; // since the board's time was last sent
     usec time_sent = -1;
     bool ended = false;
 
@@ -76,7 +80,10 @@ struct web_server {
     void send(stream_client &client, const std::string &event);
     void send_all(const std::string &event);
     std::string snapshot_event() const;
-    void frame();
+    bool frame();
+    // A trigger's text as a JSON string, made once for each text.
+    const std::string &quoted(const std::string &trigger);
+    std::unordered_map<std::string, std::string> quoted_triggers;
 };
 
 namespace {
@@ -185,9 +192,32 @@ void on_stream_finished(SoupServerMessage *message, gpointer data)
             g_signal_handlers_disconnect_by_data(message, i->get());
             g_signal_handlers_disconnect_by_data(message, &s);
             s.clients.erase(i);
+            if (s.clients.empty() && s.frame_timer) {
+                g_source_remove(s.frame_timer);
+                s.frame_timer = 0;
+            }
             return;
         }
     }
+}
+
+// Sends the changes since the last frame, or now and then the board's time
+// alone: it moves while nothing changes (and on a virtual clock only when
+// advanced).
+gboolean on_frame(gpointer data)
+{
+    auto &s = *static_cast<web_server *>(data);
+    if (s.frame() || ++s.quiet_frames < CLOCK_FRAMES)
+        return G_SOURCE_CONTINUE;
+    s.quiet_frames = 0;
+    const usec now = s.now();
+    if (now != s.time_sent) {
+        s.time_sent = now;
+        JsonBuilder *b = begin_message(now);
+        json_builder_end_object(b);
+        s.send_all(event_text(b));
+    }
+    return G_SOURCE_CONTINUE;
 }
 
 void start_stream(web_server &s, SoupServerMessage *message)
@@ -205,6 +235,11 @@ void start_stream(web_server &s, SoupServerMessage *message)
     client->message = message;
     g_signal_connect(message, "wrote-chunk", G_CALLBACK(on_chunk_written), client.get());
     g_signal_connect(message, "finished", G_CALLBACK(on_stream_finished), &s);
+    if (s.clients.empty()) {
+        bool overflowed;
+        s.feed->take(overflowed); // the snapshot holds all of it
+        s.frame_timer = g_timeout_add(FRAME_MS, on_frame, &s);
+    }
     s.send(*client, s.snapshot_event());
     s.clients.push_back(std::move(client));
 }
@@ -227,38 +262,12 @@ void on_request(SoupServer *, SoupServerMessage *message, const char *path, GHas
                                      s.page.data(), s.page.size());
 }
 
-gboolean on_frame(gpointer data)
-{
-    auto &s = *static_cast<web_server *>(data);
-    s.frame_due = false;
-    s.frame();
-    return G_SOURCE_REMOVE;
-}
-
-// The board's time moves while nothing changes (and on a virtual clock
-// only when advanced): the pages are told, a few times a second.
-gboolean on_clock(gpointer data)
-{
-    auto &s = *static_cast<web_server *>(data);
-    const usec now = s.now();
-    if (now != s.time_sent && !s.frame_due) {
-        s.time_sent = now;
-        s.send_all(event_text(([&] {
-            JsonBuilder *b = begin_message(now);
-            json_builder_end_object(b);
-            return b;
-        })()));
-    }
-    return G_SOURCE_CONTINUE;
-}
-
 } // namespace
 
 web_server::~web_server()
 {
-    // The clock, and a frame that may still be due.
-    while (g_source_remove_by_user_data(this)) {
-    }
+    if (frame_timer)
+        g_source_remove(frame_timer);
     for (auto &client : clients)
         g_signal_handlers_disconnect_by_data(client->message, client.get());
     clients.clear();
@@ -309,29 +318,43 @@ std::string web_server::snapshot_event() const
 }
 
 // Every change since the last frame, each with its time, so that a page
-// draws even one shorter than its own frame.
-void web_server::frame()
+// draws even one shorter than its own frame. Whether any was sent.
+bool web_server::frame()
 {
     bool overflowed = false;
     const std::vector<lamp_change> changes = feed->take(overflowed);
+    if (clients.empty() || (changes.empty() && !overflowed))
+        return false;
     time_sent = now();
-    if (overflowed)
-        return send_all(snapshot_event());
-    if (changes.empty())
-        return;
-    JsonBuilder *builder = begin_message(time_sent);
-    json_builder_set_member_name(builder, "c");
-    json_builder_begin_array(builder);
-    for (const lamp_change &c : changes) {
-        json_builder_begin_array(builder);
-        json_builder_add_int_value(builder, c.lamp);
-        add_state(builder, c.state);
-        json_builder_add_int_value(builder, c.at / 1000);
-        json_builder_end_array(builder);
+    quiet_frames = 0;
+    if (overflowed) {
+        send_all(snapshot_event());
+        return true;
     }
-    json_builder_end_array(builder);
-    json_builder_end_object(builder);
-    send_all(event_text(builder));
+    // Written by hand: a busy board makes thousands of these a second, and
+    // only a trigger's name needs escaping.
+    std::string text = "data: {\"t\":" + std::to_string(time_sent / 1000) + ",\"c\":[";
+    for (const lamp_change &c : changes) {
+        text += "[" + std::to_string(c.lamp) + ",\"" + colour_hex(c.state.colour) + "\"," +
+                quoted(c.state.trigger) + "," + std::to_string(c.at / 1000) + "],";
+    }
+    text.back() = ']';
+    text += "}\n\n";
+    send_all(text);
+    return true;
+}
+
+const std::string &web_server::quoted(const std::string &trigger)
+{
+    const auto found = quoted_triggers.find(trigger);
+    if (found != quoted_triggers.end())
+        return found->second;
+    JsonNode *node = json_node_init_string(json_node_alloc(), trigger.c_str());
+    gchar *json = json_to_string(node, FALSE);
+    json_node_unref(node);
+    const auto added = quoted_triggers.emplace(trigger, json);
+    g_free(json);
+    return added.first->second;
 }
 
 bool web_server::bind(std::string &problem)
@@ -378,10 +401,7 @@ web_view::~web_view() = default;
 bool web_view::start(std::string &problem)
 {
     web_server &s = *server_;
-    s.feed = std::make_unique<live_feed>(s.model, [&s] {
-        if (!s.frame_due.exchange(true))
-            g_timeout_add(FRAME_MS, on_frame, &s);
-    });
+    s.feed = std::make_unique<live_feed>(s.model);
     JsonBuilder *builder = json_builder_new();
     json_builder_begin_object(builder);
     add_panel(builder, s.title, s.model.panel, s.feed->lamp_names());
@@ -397,7 +417,6 @@ bool web_view::start(std::string &problem)
         const std::lock_guard<std::mutex> hold(s.lock);
         add_change_listener(s.model, [&s](const led_change &c) { s.feed->on_change(c); });
     }
-    g_timeout_add(CLOCK_MS, on_clock, &s);
     fprintf(stderr, "ledsim: the board's panel is at %s\n", s.guard->url().c_str());
     return true;
 }

@@ -43,7 +43,11 @@ events.onerror = () => {
   if (!ended) state.textContent = events.readyState === EventSource.CLOSED ? 'disconnected' : 'reconnecting…';
 };
 
-function draw() {
+const frameTimes = []; // the last second's frames, for the frame rate
+
+function draw(now) {
+  frameTimes.push(now);
+  while (frameTimes.length && frameTimes[0] < now - 1000) frameTimes.shift();
   panel.frame(boardTime);
   showTime();
   requestAnimationFrame(draw);
@@ -55,6 +59,7 @@ window.ledsimPage = {
   time: () => boardTime,
   ended: () => ended,
   received: () => received,
+  framesLastSecond: () => frameTimes.length,
   flashes: () => panel.flashes,
   colour: (name) => panel.shown[panel.index(name)],
   trigger: (name) => panel.triggers[panel.index(name)],

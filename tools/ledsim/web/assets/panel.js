@@ -11,6 +11,9 @@ const OFF = '#000000';
 const STRIP_MS = 10000;
 // A lamp's colours kept for the strip, at most.
 const HISTORY_MAX = 4096;
+const STRIP_WIDTH = 600; // pixels of the strips' canvas
+const GLOW_LAMPS_MAX = 64;
+const LIST_MS = 250; // how often the list's colours follow the lamps
 
 function svgElement(name, attributes) {
   const element = document.createElementNS(SVG_NS, name);
@@ -79,12 +82,14 @@ class Panel {
     this.data = data;
     this.lamps = data.lamps.map((l) => Object.assign({}, l));
     this.byName = new Map(this.lamps.map((l, i) => [l.name, i]));
-    this.shown = this.lamps.map(() => OFF);
+    this.shown = this.lamps.map(() => null);
     this.triggers = this.lamps.map(() => '');
     this.holds = this.lamps.map(() => new FrameHold());
     this.history = this.lamps.map(() => []);
     this.flashes = 0; // colours drawn that lasted less than a frame
     this.drawn = this.lamps.map(() => []); // the last colours drawn, for tests
+    this.unlisted = new Set(); // lamps whose colour the list below does not show yet
+    this.listedAt = -Infinity;
     const root = htmlElement('section', 'panel');
     if (caption) root.append(htmlElement('p', 'panel-caption', caption));
     const [left, top, width, height] = layOut(this.lamps.length ? { ...data, lamps: this.lamps } : data);
@@ -109,18 +114,10 @@ class Panel {
       return item;
     });
     root.append(this.list);
-    this.stripBox = htmlElement('div', 'strips');
-    this.strips = this.lamps.map((l) => {
-      const row = htmlElement('div', 'strip-row');
-      const canvas = htmlElement('canvas');
-      canvas.width = 600; canvas.height = 10;
-      row.append(htmlElement('span', '', l.name), canvas);
-      this.stripBox.append(row);
-      return canvas;
-    });
-    root.append(this.stripBox);
+    root.append(this.makeStrips());
     parent.append(root);
     this.lamps.forEach((_, i) => this.paint(i, OFF));
+    this.redrawStrips(0);
   }
 
   drawLamp(l) {
@@ -131,10 +128,16 @@ class Panel {
       : svgElement('rect', { x: l.x - (l.shape === 'bar' ? 1.5 * s : s / 2) - grow, y: l.y - s / 2 - grow,
         width: (l.shape === 'bar' ? 3 * s : s) + 2 * grow, height: s + 2 * grow,
         rx: l.shape === 'bar' ? s / 2 : s / 8, ...attributes });
-    const halo = shape(s / 3, { filter: 'url(#glow)', opacity: '0' });
+    // A glow costs its repaint: a board of many lamps has none, and its
+    // lamps change their fill alone.
+    const glowing = this.lamps.length <= GLOW_LAMPS_MAX;
+    const halo = glowing ? shape(s / 3, { filter: 'url(#glow)', opacity: '0' }) : null;
     const body = shape(0, { 'stroke-width': Math.max(0.6, s / 10) });
     const title = svgElement('title', {});
-    group.append(halo, body, title);
+    if (halo) group.append(halo);
+    group.append(body, title);
+    // The title is written when it is to be shown, not at every change.
+    group.addEventListener('mouseenter', () => this.describe(this.index(l.name)));
     if (l.labelled) {
       const label = svgElement('text', { class: 'lamp-label', x: l.x, y: l.y + s / 2 + 10 });
       label.textContent = l.name;
@@ -149,30 +152,41 @@ class Panel {
   paint(i, colour) {
     const { halo, body } = this.bodies[i];
     const off = colour === OFF;
-    body.setAttribute('class', off ? 'lamp-off' : '');
-    body.setAttribute('fill', off ? '#050506' : colour);
-    body.setAttribute('stroke', off ? '#7d838c' : colour);
-    halo.setAttribute('fill', colour);
-    halo.setAttribute('opacity', off ? '0' : '0.8');
-    this.items[i].firstChild.style.background = colour;
+    if (off !== (this.shown[i] === OFF)) {
+      body.setAttribute('class', off ? 'lamp-off' : 'lamp-on');
+      if (halo) halo.setAttribute('opacity', off ? '0' : '0.8');
+    }
+    if (!off) {
+      body.setAttribute('fill', colour);
+      if (halo) halo.setAttribute('fill', colour);
+    }
+    this.unlisted.add(i);
     this.shown[i] = colour;
     const drawn = this.drawn[i];
     drawn.push(colour);
     if (drawn.length > 64) drawn.shift();
-    this.describe(i);
+  }
+
+  // The list follows the lamps a few times a second: its swatches are
+  // restyled, which costs more than the lamps themselves.
+  listColours(force) {
+    const now = performance.now();
+    if (!force && now - this.listedAt < LIST_MS) return;
+    this.listedAt = now;
+    for (const i of this.unlisted) this.items[i].firstChild.style.background = this.shown[i];
+    this.unlisted.clear();
   }
 
   describe(i) {
     const trigger = this.triggers[i];
-    const text = `${this.lamps[i].name}: ${this.shown[i]}${trigger ? ' (' + trigger + ')' : ''}`;
-    this.bodies[i].title.textContent = text;
-    this.items[i].lastChild.textContent = trigger;
+    this.bodies[i].title.textContent =
+      `${this.lamps[i].name}: ${this.shown[i]}${trigger ? ' (' + trigger + ')' : ''}`;
   }
 
   setTrigger(i, trigger) {
     if (this.triggers[i] === trigger) return;
     this.triggers[i] = trigger;
-    this.describe(i);
+    this.items[i].lastChild.textContent = trigger;
   }
 
   // A colour the lamp showed from `at` ms on, to be drawn in the frames to
@@ -188,6 +202,7 @@ class Panel {
   set(i, colour) {
     this.holds[i].clear();
     if (this.shown[i] !== colour) this.paint(i, colour);
+    this.listColours(true);
   }
 
   setHistory(i, history) { this.history[i] = history; }
@@ -199,28 +214,74 @@ class Panel {
       if (next.flash) ++this.flashes;
       this.paint(i, next.colour);
     }
+    this.listColours();
     this.drawStrips(now);
   }
 
+  // One canvas, a row a lamp, the latest time at its right edge.
+  makeStrips() {
+    const box = htmlElement('div', 'strips');
+    this.rowHeight = this.lamps.length <= 64 ? 10 : 3;
+    const canvas = htmlElement('canvas', 'strip');
+    canvas.width = STRIP_WIDTH;
+    canvas.height = this.lamps.length * (this.rowHeight + 1);
+    if (this.lamps.length <= 64) {
+      const names = htmlElement('div', 'strip-names');
+      for (const l of this.lamps) names.append(htmlElement('div', '', l.name));
+      box.append(names);
+    }
+    box.append(canvas);
+    box.title = `the last ${STRIP_MS / 1000} s of each lamp, in board order`;
+    this.strip = canvas.getContext('2d');
+    this.stripTime = null; // the board's time at the canvas's right edge
+    return box;
+  }
+
+  // Fills lamp i's row from `from` to `to` ms with what it showed then.
+  fillRow(i, from, to) {
+    const h = this.history[i], scale = STRIP_WIDTH / STRIP_MS, y = i * (this.rowHeight + 1);
+    let low = 0, high = h.length - 1;
+    while (low < high) {
+      const middle = (low + high + 1) >> 1;
+      if (h[middle][0] <= from) low = middle; else high = middle - 1;
+    }
+    for (let k = low; k < h.length && h[k][0] < to; ++k) {
+      const start = Math.max(h[k][0], from);
+      const end = k + 1 < h.length ? Math.min(h[k + 1][0], to) : to;
+      this.strip.fillStyle = h[k][1];
+      this.strip.fillRect(STRIP_WIDTH - (to - start) * scale, y, Math.max(1, (end - start) * scale),
+        this.rowHeight);
+    }
+  }
+
+  // Moves the strips on to `now`: the picture slides left and only the new
+  // slice is drawn, so that a frame costs a rectangle a lamp; a jump back or
+  // across the whole window draws all of it anew.
   drawStrips(now) {
-    const from = now - STRIP_MS;
-    this.strips.forEach((canvas, i) => {
-      const context = canvas.getContext('2d');
-      const w = canvas.width, scale = w / STRIP_MS;
-      context.fillStyle = OFF;
-      context.fillRect(0, 0, w, canvas.height);
-      const h = this.history[i];
-      // The first colour that reaches into the window, then each after it.
-      let k = h.length - 1;
-      while (k > 0 && h[k][0] > from) --k;
-      for (; k < h.length && k >= 0; ++k) {
-        const start = Math.max(h[k][0], from);
-        if (start > now) break;
-        const end = k + 1 < h.length ? Math.min(h[k + 1][0], now) : now;
-        context.fillStyle = h[k][1];
-        context.fillRect((start - from) * scale, 0, Math.max(1, (end - start) * scale), canvas.height);
-      }
-    });
+    const msPerPixel = STRIP_MS / STRIP_WIDTH;
+    let from = this.stripTime;
+    if (from === null || now < from || now - from >= STRIP_MS) {
+      this.strip.fillStyle = OFF;
+      this.strip.fillRect(0, 0, STRIP_WIDTH, this.strip.canvas.height);
+      from = now - STRIP_MS;
+    } else {
+      const dx = Math.floor((now - from) / msPerPixel);
+      if (dx < 1) return;
+      now = from + dx * msPerPixel;
+      const c = this.strip.canvas;
+      this.strip.drawImage(c, dx, 0, STRIP_WIDTH - dx, c.height, 0, 0, STRIP_WIDTH - dx, c.height);
+      this.strip.fillStyle = OFF;
+      this.strip.fillRect(STRIP_WIDTH - dx, 0, dx, c.height);
+    }
+    for (let i = 0; i < this.lamps.length; ++i)
+      if (this.history[i].length) this.fillRow(i, from, now);
+    this.stripTime = now;
+  }
+
+  // Draws the strips whole, as they are at `now` (after a jump).
+  redrawStrips(now) {
+    this.stripTime = null;
+    this.drawStrips(now);
   }
 
   // The lamp's centre on the screen, in CSS pixels of the viewport.
