@@ -366,6 +366,40 @@ TEST_F(malformed_board, output_paths_that_would_lose_data_are_refused_before_the
     }
 }
 
+// --web listens on one IP address and port, named as a request's Host
+// names them: anything else is a usage error before the board is up.
+TEST_F(malformed_board, a_web_address_to_no_one_interface_is_refused_before_the_run)
+{
+    const std::string board = path("board.ini");
+    ASSERT_TRUE(g_file_set_contents(board.c_str(), "[a:red]\n", -1, nullptr));
+    const std::string marker = path("command-ran");
+    const std::string wants = " an IP address and a port from 0 to 65535, not \"";
+    struct web_case {
+        const char *address;
+        std::string error; // after "ledsim: "
+    } cases[] = {
+        {"localhost:8080", "--web wants ADDRESS:PORT," + wants + "localhost:8080\""},
+        {"127.0.0.1", "--web wants ADDRESS:PORT," + wants + "127.0.0.1\""},
+        {"127.0.0.1:65536", "--web wants ADDRESS:PORT," + wants + "127.0.0.1:65536\""},
+        {"127.0.0.1:-1", "--web wants ADDRESS:PORT," + wants + "127.0.0.1:-1\""},
+        {"::1:8080", "--web wants ADDRESS:PORT," + wants + "::1:8080\""},
+        {"[::1]", "--web wants ADDRESS:PORT," + wants + "[::1]\""},
+        {"0.0.0.0:8080",
+         "--web wants the address of one interface, not \"0.0.0.0\": the page's requests must "
+         "name it"},
+        {"[::]:0",
+         "--web wants the address of one interface, not \"::\": the page's requests must name it"},
+    };
+    for (const web_case &c : cases) {
+        SCOPED_TRACE(c.address);
+        const program_run run =
+            ledsim({"run", std::string("--web=") + c.address, board, "--", "touch", marker});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.error, "ledsim: " + c.error + "; try ledsim run --help\n");
+        EXPECT_FALSE(g_file_test(marker.c_str(), G_FILE_TEST_EXISTS));
+    }
+}
+
 // Finding the line once took time quadratic in the file's length: 40,000
 // lines ran for minutes, far beyond this test's timeout.
 TEST_F(malformed_board, error_at_the_end_of_a_large_file_names_its_line)

@@ -468,6 +468,13 @@ bool parse_listen_address(const std::string &text, std::string &address, unsigne
         g_clear_object(&inet);
         return false;
     }
+    // Every interface at once has no one address for a request's Host to name.
+    if (g_inet_address_get_is_any(inet)) {
+        problem = "--web wants the address of one interface, not \"" + host +
+                  "\": the page's requests must name it";
+        g_object_unref(inet);
+        return false;
+    }
     gchar *canonical = g_inet_address_to_string(inet);
     address = canonical;
     g_free(canonical);

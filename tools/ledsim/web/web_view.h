@@ -38,8 +38,8 @@ private:
     std::unique_ptr<web_server> server_;
 };
 
-// Reads "ADDRESS:PORT" as --web takes it: an IP address (never a name, so
-// that the Host every request must give is known) and a port, 0 for one
-// the kernel picks. False with `problem`.
+// Reads "ADDRESS:PORT" as --web takes it: the IP address of one interface
+// (never a name, nor 0.0.0.0, so that the Host every request must give is
+// known) and a port, 0 for one the kernel picks. False with `problem`.
 bool parse_listen_address(const std::string &text, std::string &address, unsigned &port,
                           std::string &problem);
