@@ -148,7 +148,7 @@ private:
     }
 
     // A colour written channel by channel, red first.
-    void write(std::vector<state> &led, long long at, uint32_t colour, const std::string &trigger)
+    void write(std::vector<state> &led, long long at, uint32_t colour, std::string trigger)
     {
         uint32_t shown = lit(led);
         for (const uint32_t mask : {0xff0000U, 0x00ff00U, 0x0000ffU}) {
