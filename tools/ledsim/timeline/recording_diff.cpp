@@ -265,7 +265,7 @@ private:
         const span &blink = out_.back();
         const long long interval = p.at_ms - last_.at_ms;
         if (!p.edge || p.trigger != blink.trigger ||
-            p.colour != (next_ % 2 ? blink.colour : DARK) ||
+            p.colour != (next_ % 2 ? blink.colour : DARK) || interval > BLINK_INTERVAL_MAX_MS ||
             !t_.same_duration(reference_.ms[next_], interval, sampling_ms_))
             return false;
         current_.ms[next_] = interval;
