@@ -225,6 +225,7 @@ class Panel {
     const canvas = htmlElement('canvas', 'strip');
     canvas.width = STRIP_WIDTH;
     canvas.height = this.lamps.length * (this.rowHeight + 1);
+    canvas.style.height = `${canvas.height}px`; // rows beside their names, whatever the width
     if (this.lamps.length <= 64) {
       const names = htmlElement('div', 'strip-names');
       for (const l of this.lamps) names.append(htmlElement('div', '', l.name));
