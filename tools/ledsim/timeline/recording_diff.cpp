@@ -107,7 +107,7 @@ class span_finder {
 public:
     span_finder(const tolerance &t, long long sampling_ms) : t_(t), sampling_ms_(sampling_ms) {}
 
-    std::deque<span> &spans()
+    std::vector<span> &spans()
     {
         return out_;
     }
@@ -183,7 +183,7 @@ private:
             }
             emit_steady(pending_.front());
             before_ = pending_.front();
-            pending_.pop_front();
+            pending_.erase(pending_.begin());
         }
     }
 
@@ -254,7 +254,7 @@ private:
         before_last_ = pending_[taken - 1];
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(taken + 1));
         next_ = 0;
-        std::deque<point> rest;
+        std::vector<point> rest;
         rest.swap(pending_);
         for (const point &p : rest)
             push(p);
@@ -296,7 +296,7 @@ private:
         before_ = last_;
         if (next_ms - last_.at_ms > due_with_tolerance()) {
             before_ = before_last_;
-            pending_.push_front(last_);
+            pending_.insert(pending_.begin(), last_);
         }
     }
 
@@ -318,8 +318,10 @@ private:
 
     const tolerance &t_;
     long long sampling_ms_;
-    std::deque<span> out_;
-    std::deque<point> pending_;
+    // Vectors, not deques: a few elements each, and an empty vector costs
+    // nothing on a board of many LEDs.
+    std::vector<span> out_;
+    std::vector<point> pending_;
     point before_; // the point before the first pending one: every LED starts dark
     bool blinking_ = false;
     beat reference_, sums_, current_;
@@ -400,7 +402,7 @@ public:
         mark_settled();
     }
 
-    std::deque<span> &spans()
+    std::vector<span> &spans()
     {
         return spans_;
     }
@@ -423,7 +425,7 @@ public:
     {
         while (k > 2 && settled_ > 2 &&
                spans_[1].from_ms + moment_ < spans_[settled_ - 1].from_ms) {
-            spans_.pop_front();
+            spans_.erase(spans_.begin());
             --k;
             --settled_;
             ++dropped_;
@@ -534,7 +536,7 @@ private:
     const tolerance &t_;
     long long moment_, window_;
     span_finder finder_;
-    std::deque<span> &spans_;
+    std::vector<span> &spans_;
     point building_; // every LED starts dark
     bool given_ = false;
     long long now_ms_ = 0;
