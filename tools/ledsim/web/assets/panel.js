@@ -47,7 +47,9 @@ function layOut(panel) {
     width = Math.max(...xs) - left + margin; height = Math.max(...ys) - top + margin;
   }
   const unplaced = panel.lamps.filter((l) => l.x === undefined);
-  const cell = 48, perRow = Math.max(1, Math.floor(Math.max(width, cell * 8) / cell));
+  // Under a picture, rows as wide as it; alone, about twice as wide as high.
+  const cell = 48, perRow = width > 0 ? Math.max(1, Math.floor(width / cell))
+    : Math.max(8, Math.ceil(Math.sqrt(unplaced.length * 2)));
   unplaced.forEach((l, i) => {
     l.x = left + cell / 2 + (i % perRow) * cell;
     l.y = top + height + cell / 2 + Math.floor(i / perRow) * cell;
@@ -131,7 +133,7 @@ class Panel {
     // A glow costs its repaint: a board of many lamps has none, and its
     // lamps change their fill alone.
     const glowing = this.lamps.length <= GLOW_LAMPS_MAX;
-    const halo = glowing ? shape(s / 3, { filter: 'url(#glow)', opacity: '0' }) : null;
+    const halo = glowing ? shape(s / 3, { class: 'halo', filter: 'url(#glow)', opacity: '0' }) : null;
     const body = shape(0, { 'stroke-width': Math.max(0.6, s / 10) });
     const title = svgElement('title', {});
     if (halo) group.append(halo);
