@@ -420,6 +420,38 @@ device loaded_device(std::mt19937 &random)
     return d;
 }
 
+// A device on a quiet machine, sampled at the default rate: what
+// docs/recordings.md holds against a golden with --tolerance 200.
+device quiet_device(std::mt19937 &random)
+{
+    const auto pick = [&random](long long low, long long high) {
+        return std::uniform_int_distribution<long long>(low, high)(random);
+    };
+    device d;
+    d.drift_ms = pick(0, 50);
+    d.jitter_ms = pick(0, 40);
+    d.max_call_ms = pick(2, 10);
+    d.heartbeat_ms = pick(1230, 1260);
+    d.heartbeat_on_ms = pick(0, 1) ? 70 : 72;
+    d.timer_start_ms = pick(1, 8);
+    d.channel_gap_ms = pick(0, 3);
+    d.rate_hz = 100;
+    d.phase_ms = pick(0, 9);
+    return d;
+}
+
+// A kind of device and the settings the documentation gives for it.
+struct profile {
+    const char *what;
+    device (*make)(std::mt19937 &);
+    long long tolerance_ms, period_percent;
+};
+
+const profile PROFILES[] = {
+    {"a loaded machine, --tolerance 1000 --period-tolerance 30", loaded_device, 1000, 30},
+    {"a quiet machine, --tolerance 200", quiet_device, 200, 10},
+};
+
 bool is_trigger(const action &a)
 {
     return a.kind == ask::timer || a.kind == ask::heartbeat || a.kind == ask::pattern;
@@ -636,12 +668,12 @@ protected:
     }
 
     // The report of diffing `actual` against `golden`, at the settings the
-    // documentation gives a sampled device on a loaded machine.
-    std::string diff(const std::string &golden, const std::string &actual)
+    // documentation gives the device of `p`.
+    std::string diff(const std::string &golden, const std::string &actual, const profile &p)
     {
         diff_options options;
-        options.tolerance_ms = 1000;
-        options.period_percent = 30;
+        options.tolerance_ms = p.tolerance_ms;
+        options.period_percent = p.period_percent;
         std::string report;
         for (const led_difference &d :
              diff_recordings(read("expected.rec", golden), read("actual.rec", actual), options))
@@ -679,29 +711,33 @@ TEST_F(recording_diff_property, a_correct_device_matches_and_a_changed_one_diffe
 {
     const std::vector<change> all = changes();
     std::map<std::string, int> tried;
-    for (const service &golden : goldens()) {
-        const std::string expected = played(golden, device{}, 0);
-        for (unsigned seed = 1; seed <= 200; ++seed) {
-            std::mt19937 random(seed);
-            const device d = loaded_device(random);
-            const std::string correct = played(golden, d, seed);
-            const std::string correct_report = diff(expected, correct);
-            EXPECT_EQ(correct_report, "") << golden.name << ", seed " << seed << ":\n" << correct;
+    for (const profile &p : PROFILES)
+        for (const service &golden : goldens()) {
+            const std::string expected = played(golden, device{}, 0);
+            for (unsigned seed = 1; seed <= 150; ++seed) {
+                std::mt19937 random(seed);
+                const device d = p.make(random);
+                const std::string correct = played(golden, d, seed);
+                const std::string correct_report = diff(expected, correct, p);
+                EXPECT_EQ(correct_report, "")
+                    << p.what << ", " << golden.name << ", seed " << seed << ":\n"
+                    << correct;
 
-            service changed = golden;
-            const change *made = nullptr;
-            for (size_t k = 0; k < all.size() && !made; ++k) {
-                const change &c = all[(seed + k) % all.size()];
-                if (c.apply(changed, random))
-                    made = &c;
+                service changed = golden;
+                const change *made = nullptr;
+                for (size_t k = 0; k < all.size() && !made; ++k) {
+                    const change &c = all[(seed + k) % all.size()];
+                    if (c.apply(changed, random))
+                        made = &c;
+                }
+                ASSERT_NE(made, nullptr) << golden.name;
+                ++tried[made->what];
+                EXPECT_NE(diff(expected, played(changed, d, seed), p), "")
+                    << p.what << ", " << golden.name << ", seed " << seed << ": " << made->what
+                    << "\n"
+                    << played(changed, d, seed);
             }
-            ASSERT_NE(made, nullptr) << golden.name;
-            ++tried[made->what];
-            EXPECT_NE(diff(expected, played(changed, d, seed)), "")
-                << golden.name << ", seed " << seed << ": " << made->what << "\n"
-                << played(changed, d, seed);
         }
-    }
     // Every change was made somewhere.
     EXPECT_EQ(tried.size(), all.size());
 }
