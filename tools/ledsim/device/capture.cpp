@@ -60,11 +60,6 @@ std::string shown(const std::string &text)
     return "\"" + escaped(text) + "\"";
 }
 
-// The trigger files whose value a board starts its trigger with; the
-// others are moments (a shot, a transient's activation), not settings.
-const char *const SETTING_FILES[] = {"delay_on", "delay_off", "invert", "pattern",
-                                     "repeat",   "duration",  "state"};
-
 // A setting's text as a key file value carries it unchanged: printable,
 // without the escapes or the leading blank a key file would read otherwise.
 bool carries_setting(const std::string &value)
@@ -216,9 +211,8 @@ private:
                 // blank before it.
                 while (!value.empty() && g_ascii_isspace(value.back()))
                     value.pop_back();
-                const bool setting = is_one_of(file, SETTING_FILES, G_N_ELEMENTS(SETTING_FILES)) &&
-                                     carries_setting(value) && trigger != "none" &&
-                                     carries_trigger_name(trigger);
+                const bool setting = is_board_setting(file) && carries_setting(value) &&
+                                     trigger != "none" && carries_trigger_name(trigger);
                 const std::string refusal =
                     setting ? setting_refusal(max, trigger, file, value) : "";
                 if (setting && refusal.empty())

@@ -5,6 +5,7 @@
 #include "common/input_file.h"
 #include "common/lamp.h"
 #include "common/text_escape.h"
+#include "model/led_triggers.h"
 #include "model/panel_picture.h"
 
 #include <algorithm>
@@ -30,19 +31,8 @@ const char *const LED_KEYS[] = {"max_brightness",
                                 "max_brightness_text",
                                 "position",
                                 "size",
-                                "shape",
-                                "delay_on",
-                                "delay_off",
-                                "invert",
-                                "pattern",
-                                "repeat",
-                                "duration",
-                                "state"};
+                                "shape"};
 const char *const SHAPE_NAMES[] = {"round", "square", "bar"};
-// The starting trigger's settings, keys named after its files, written to
-// them in this order once it has started (a pattern before its repeat).
-const char *const TRIGGER_SETTINGS[] = {"delay_on", "delay_off", "invert", "pattern",
-                                        "repeat",   "duration",  "state"};
 
 struct key_file_deleter {
     void operator()(GKeyFile *f) const
@@ -198,6 +188,23 @@ private:
     std::vector<std::string> lines_;
 };
 
+bool is_one_of(const char *key, const char *const *begin, const char *const *end)
+{
+    return std::any_of(begin, end, [&](const char *known) { return strcmp(key, known) == 0; });
+}
+
+bool is_board_key(const char *key)
+{
+    return is_one_of(key, std::begin(BOARD_KEYS), std::end(BOARD_KEYS));
+}
+
+// An LED's keys: its own, and the settings a kernel trigger declares (its
+// starting trigger's settings, keys named after its files).
+bool is_led_key(const char *key)
+{
+    return is_one_of(key, std::begin(LED_KEYS), std::end(LED_KEYS)) || is_board_setting(key);
+}
+
 // A name from the file, shown as every message shows text from outside.
 std::string curly_quoted(const char *text)
 {
@@ -233,14 +240,11 @@ class reader {
 public:
     reader(const description &text, GKeyFile *file) : text_(text), file_(file) {}
 
-    bool check_keys(const char *group, const char *const *known, size_t count)
+    bool check_keys(const char *group, bool (*known)(const char *key))
     {
         strv_ptr keys(g_key_file_get_keys(file_, group, nullptr, nullptr));
         for (char **key = keys.get(); key && *key; ++key) {
-            bool found = false;
-            for (size_t i = 0; i < count; ++i)
-                found = found || strcmp(*key, known[i]) == 0;
-            if (!found)
+            if (!known(*key))
                 return fail(group, *key, "unknown key " + curly_quoted(*key));
         }
         return true;
@@ -452,7 +456,7 @@ public:
     bool write_settings(board &b, sim_led &led)
     {
         const char *group = led.name.c_str();
-        for (const char *key : TRIGGER_SETTINGS) {
+        for (const char *key : board_setting_names()) {
             std::optional<std::string> value;
             if (!read_text(group, key, value))
                 return false;
@@ -475,7 +479,7 @@ public:
     // Settings are a trigger's: an LED that starts under none has none.
     bool refuse_settings(const char *group)
     {
-        for (const char *key : TRIGGER_SETTINGS) {
+        for (const char *key : board_setting_names()) {
             if (g_key_file_has_key(file_, group, key, nullptr))
                 return fail(group, key,
                             std::string(key) +
@@ -501,7 +505,7 @@ public:
                             std::to_string(LED_NAME_MAX) + " bytes of a kernel LED name");
         led.name = group;
         led_faults &f = led.faults;
-        if (!check_keys(group, LED_KEYS, G_N_ELEMENTS(LED_KEYS)) ||
+        if (!check_keys(group, is_led_key) ||
             !read_number(group, "max_brightness", 1, G_MAXUINT, led.max_brightness) ||
             !read_number(group, "brightness", 0, G_MAXUINT, led.start_brightness) ||
             !read_boolean(group, "has_trigger", led.has_trigger) ||
@@ -574,8 +578,8 @@ bool load_board(const char *path, board &b, std::string &problem)
     g_free(board_dir);
     for (char **group = groups.get(); *group; ++group) {
         const bool ok = strcmp(*group, BOARD_GROUP) == 0
-                            ? r.check_keys(*group, BOARD_KEYS, G_N_ELEMENTS(BOARD_KEYS)) &&
-                                  r.read_triggers(b.triggers) && r.read_picture(dir, b.panel)
+                            ? r.check_keys(*group, is_board_key) && r.read_triggers(b.triggers) &&
+                                  r.read_picture(dir, b.panel)
                             : r.read_led(*group, b.leds.emplace_back(), places.emplace_back());
         if (!ok) {
             problem = r.problem();

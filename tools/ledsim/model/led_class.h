@@ -51,6 +51,10 @@ struct led_attribute {
     int (*show)(const board &b, const sim_led &led, std::string &text);
     // Takes one whole value at the board's time: 0 or -errno.
     int (*store)(board &b, sim_led &led, std::string_view text);
+    // A trigger's file whose value a board may start the trigger with, under
+    // a key of the file's name (BOARD_SETTING); the others are moments (a
+    // shot, a transient's activation).
+    bool board_setting = false;
 };
 
 // One kernel LED ("power:red"): its description and its live state.

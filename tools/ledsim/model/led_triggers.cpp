@@ -5,6 +5,7 @@
 #include "model/kstrto.h"
 #include "model/led_core.h"
 
+#include <algorithm>
 #include <cerrno>
 
 // Each in its own ledtrig_NAME.cpp.
@@ -21,6 +22,11 @@ namespace {
 const trigger_ops *const KERNEL_TRIGGERS[] = {&timer_trigger,   &heartbeat_trigger,
                                               &oneshot_trigger, &default_on_trigger,
                                               &pattern_trigger, &transient_trigger};
+
+bool is_board_setting_in(const std::vector<const char *> &names, std::string_view name)
+{
+    return std::any_of(names.begin(), names.end(), [&](const char *n) { return name == n; });
+}
 
 } // namespace
 
@@ -42,6 +48,26 @@ bool is_kernel_trigger_file(std::string_view name)
         }
     }
     return false;
+}
+
+const std::vector<const char *> &board_setting_names()
+{
+    static const std::vector<const char *> names = [] {
+        std::vector<const char *> found;
+        for (const trigger_ops *t : KERNEL_TRIGGERS) {
+            for (const led_attribute &a : t->attributes) {
+                if (a.board_setting && !is_board_setting_in(found, a.name))
+                    found.push_back(a.name);
+            }
+        }
+        return found;
+    }();
+    return names;
+}
+
+bool is_board_setting(std::string_view name)
+{
+    return is_board_setting_in(board_setting_names(), name);
 }
 
 void remove_trigger(sim_led &led)

@@ -12,6 +12,9 @@
 // A trigger (struct led_trigger): its name, the files it adds to the LEDs
 // it holds, and what it does to them. Each kernel trigger is one
 // ledtrig_NAME.cpp, with its data and its files private to it.
+// Marks a file a trigger declares as a setting a board may start it with.
+constexpr bool BOARD_SETTING = true;
+
 struct trigger_ops {
     const char *name; // null for a device trigger, which takes the board's name
     std::vector<led_attribute> attributes;
@@ -26,6 +29,12 @@ struct trigger_ops {
 const trigger_ops &trigger_ops_of(const std::string &name);
 // Whether some kernel trigger adds a file of this name.
 bool is_kernel_trigger_file(std::string_view name);
+// The files some kernel trigger marks BOARD_SETTING, each name once, in the
+// order of the trigger table and of each trigger's files: a board's
+// settings are written in this order, so a trigger declares a setting
+// after the one it depends on (a pattern before its repeat).
+const std::vector<const char *> &board_setting_names();
+bool is_board_setting(std::string_view name);
 
 // The active trigger's data, of the type its activate made.
 template <typename data> data &trigger_data_of(sim_led &led)

@@ -91,5 +91,8 @@ int store_invert(board &, sim_led &led, std::string_view text)
 } // namespace
 
 extern const trigger_ops heartbeat_trigger;
-const trigger_ops heartbeat_trigger = {
-    "heartbeat", {{"invert", show_invert, store_invert}}, activate, deactivate, run_timer};
+const trigger_ops heartbeat_trigger = {"heartbeat",
+                                       {{"invert", show_invert, store_invert, BOARD_SETTING}},
+                                       activate,
+                                       deactivate,
+                                       run_timer};

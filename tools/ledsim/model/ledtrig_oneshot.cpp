@@ -87,9 +87,9 @@ int store_shot(board &b, sim_led &led, std::string_view)
 
 extern const trigger_ops oneshot_trigger;
 const trigger_ops oneshot_trigger = {"oneshot",
-                                     {{"delay_on", show_delay_on, store_delay_on},
-                                      {"delay_off", show_delay_off, store_delay_off},
-                                      {"invert", show_invert, store_invert},
+                                     {{"delay_on", show_delay_on, store_delay_on, BOARD_SETTING},
+                                      {"delay_off", show_delay_off, store_delay_off, BOARD_SETTING},
+                                      {"invert", show_invert, store_invert, BOARD_SETTING},
                                       {"shot", nullptr, store_shot}},
                                      activate,
                                      deactivate,

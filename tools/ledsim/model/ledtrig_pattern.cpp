@@ -186,9 +186,9 @@ int show_repeat(const board &, const sim_led &led, std::string &text)
 } // namespace
 
 extern const trigger_ops pattern_trigger;
-const trigger_ops pattern_trigger = {
-    "pattern",
-    {{"pattern", show_pattern, store_pattern}, {"repeat", show_repeat, store_repeat}},
-    activate,
-    deactivate,
-    run_timer};
+const trigger_ops pattern_trigger = {"pattern",
+                                     {{"pattern", show_pattern, store_pattern, BOARD_SETTING},
+                                      {"repeat", show_repeat, store_repeat, BOARD_SETTING}},
+                                     activate,
+                                     deactivate,
+                                     run_timer};

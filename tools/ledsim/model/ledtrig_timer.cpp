@@ -60,9 +60,9 @@ int store_delay_off(board &b, sim_led &led, std::string_view text)
 } // namespace
 
 extern const trigger_ops timer_trigger;
-const trigger_ops timer_trigger = {
-    "timer",
-    {{"delay_on", show_delay_on, store_delay_on}, {"delay_off", show_delay_off, store_delay_off}},
-    activate,
-    deactivate,
-    nullptr};
+const trigger_ops timer_trigger = {"timer",
+                                   {{"delay_on", show_delay_on, store_delay_on, BOARD_SETTING},
+                                    {"delay_off", show_delay_off, store_delay_off, BOARD_SETTING}},
+                                   activate,
+                                   deactivate,
+                                   nullptr};

@@ -105,8 +105,8 @@ int store_state(board &, sim_led &led, std::string_view text)
 extern const trigger_ops transient_trigger;
 const trigger_ops transient_trigger = {"transient",
                                        {{"activate", show_activate, store_activate},
-                                        {"duration", show_duration, store_duration},
-                                        {"state", show_state, store_state}},
+                                        {"duration", show_duration, store_duration, BOARD_SETTING},
+                                        {"state", show_state, store_state, BOARD_SETTING}},
                                        activate,
                                        deactivate,
                                        run_timer};
