@@ -12,6 +12,7 @@ set -euo pipefail
 ledsim=${1:?usage: diff_memory.sh LEDSIM [WORK_DIR]}
 work=${2:-$(mktemp -d)}
 mkdir -p "$work"
+[ -x /usr/bin/time ] || { echo "diff_memory.sh: needs GNU time (Debian's time)" >&2; exit 2; }
 
 # A recording of `changes` changes, each `late` ms later than the golden's.
 recording() {
@@ -47,6 +48,6 @@ for changes in 40000 400000 4000000; do
     read -r kib seconds <"$work/time"
     size=$(stat -c %s "$work/expected.rec")
     printf '| %d | %d | %.1f | %s | %s |\n' "$changes" $((size / 1000000)) \
-        "$(echo "$kib / 1024" | bc -l)" "$seconds" "$([ "$status" -eq 0 ] && echo match || echo "exit $status")"
+        "$(awk -v kib="$kib" 'BEGIN { print kib / 1024 }')" "$seconds" "$([ "$status" -eq 0 ] && echo match || echo "exit $status")"
 done
 rm -f "$work/expected.rec" "$work/actual.rec" "$work/time" "$work/report"
