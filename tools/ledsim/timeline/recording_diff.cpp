@@ -398,7 +398,6 @@ public:
             finder_.push(building_);
         given_ = true;
         finder_.finish(end_ms);
-        finished_ = true;
         mark_settled();
     }
 
