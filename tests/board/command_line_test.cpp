@@ -563,6 +563,22 @@ TEST(verbs, every_spelling_of_an_option_means_the_same)
         {{{"diff", "--", "-a", "b"}, {"diff", "--tolerance=1", "--", "-a", "b"}},
          2,
          "ledsim: -a: No such file or directory\n"},
+        // --only takes one value, never the operands after it.
+        {{{"diff", "--only", "power", "/nonexistent/a.rec", "b.rec"},
+          {"diff", "--only=power", "/nonexistent/a.rec", "b.rec"},
+          {"diff", "--only", "power,status", "/nonexistent/a.rec", "b.rec"},
+          {"diff", "--only", "power", "--only", "status", "/nonexistent/a.rec", "b.rec"},
+          {"diff", "/nonexistent/a.rec", "--only", "power", "b.rec"}},
+         2,
+         "ledsim: /nonexistent/a.rec: No such file or directory\n"},
+        {{{"diff", "--only", "power,,status", "a.rec", "b.rec"}},
+         2,
+         "ledsim: --only wants LED names separated by commas, not \"power,,status\"; try ledsim "
+         "diff --help\n"},
+        {{{"diff", "--only=power,", "a.rec", "b.rec"}},
+         2,
+         "ledsim: --only wants LED names separated by commas, not \"power,\"; try ledsim diff "
+         "--help\n"},
         {{{"sample", "--record=r", "--rate=0"}, {"sample", "--rate", "0", "--record", "r"}},
          2,
          "ledsim: --rate wants samples a second from 1 to 10000, not \"0\"; try ledsim sample "

@@ -176,7 +176,20 @@ bool read_diff_options(const verb_call &call, diff_options &options)
             return false;
         options.period_percent = static_cast<long long>(number);
     }
-    options.only = call.values("only");
+    // Each --only names one LED or several, separated by commas.
+    for (const std::string &list : call.values("only")) {
+        char **names = g_strsplit(list.c_str(), ",", -1);
+        bool named = true;
+        for (char **name = names; *name; ++name) {
+            named = named && **name;
+            options.only.emplace_back(*name);
+        }
+        g_strfreev(names);
+        if (!named) {
+            usage_error("diff", "--only wants LED names separated by commas, not " + quoted(list));
+            return false;
+        }
+    }
     return true;
 }
 
@@ -402,7 +415,8 @@ const verb VERBS[] = {
         "a blink's or double flash's period and times on\n"
         "may differ by PERCENT of the expected (default 10),\n"
         "plus a sample period of a sampled recording, at most MS"},
-       {"only", 0, value::required, "LED...", "compare these LEDs only", true},
+       {"only", 0, value::required, "LED[,LED]...",
+        "compare these LEDs only; given again, more of them", true},
        {"junit", 0, value::required, "FILE",
         "also write the outcome as JUnit XML, a test case\n"
         "an LED"},

@@ -90,7 +90,7 @@ int refused(const verb_syntax &syntax, int answer, char **argv)
 bool add_option(const verb_syntax &syntax, const verb_option &o, verb_call &call)
 {
     const std::string word = option_word(o);
-    if (!o.gathers && call.has(key_of(o).c_str()))
+    if (!o.repeatable && call.has(key_of(o).c_str()))
         return usage_error(syntax.name, quoted(word) + " given twice") == 0;
     if (optarg && !*optarg)
         return usage_error(syntax.name, "empty value for", word) == 0;
@@ -161,15 +161,10 @@ bool parse_verb(const verb_syntax &syntax, int argc, char **argv, verb_call &cal
     const getopt_tables t = tables_of(syntax);
     opterr = 0;
     optind = 0; // glibc starts afresh
-    const verb_option *gathering = nullptr;
     for (int answer;
          (answer = getopt_long(argc, argv, t.letters.c_str(), t.names.data(), nullptr)) != -1;) {
-        if (answer != 1)
-            gathering = nullptr;
-        if (answer == 1 && gathering) {
-            call.options.push_back({gathering, optarg, true});
-        } else if (answer == 1 && syntax.command != command_kind::none &&
-                   static_cast<int>(call.words.size()) == syntax.max_words) {
+        if (answer == 1 && syntax.command != command_kind::none &&
+            static_cast<int>(call.words.size()) == syntax.max_words) {
             call.command = argv + optind - 1;
             return check_count(syntax, call);
         } else if (answer == 1) {
@@ -182,11 +177,8 @@ bool parse_verb(const verb_syntax &syntax, int argc, char **argv, verb_call &cal
             return true;
         } else if (answer == '?' || answer == ':') {
             return refused(syntax, answer, argv) == 0;
-        } else {
-            const verb_option &o = *option_of(syntax, answer);
-            if (!add_option(syntax, o, call))
-                return false;
-            gathering = o.gathers ? &o : nullptr;
+        } else if (!add_option(syntax, *option_of(syntax, answer), call)) {
+            return false;
         }
     }
     // Only "--" ends the options before the last word: what follows it is

@@ -18,9 +18,8 @@ struct verb_option {
     value_kind value;
     const char *value_name; // "FILE", shown in the help
     const char *help;       // its lines, "\n" between them
-    // The operands after its value, up to the next option, are values too
-    // ("--only LED..."); it may be given more than once.
-    bool gathers = false;
+    // It may be given more than once, each value kept ("--only LED").
+    bool repeatable = false;
 };
 
 // Whether a verb runs a command: the words after its last operand.
@@ -49,12 +48,12 @@ struct verb_call {
     bool has(const char *name) const;
     // The value of the option named `name`, or null when it is not given.
     const std::string *value(const char *name) const;
-    // Every value of a gathering option, in order.
+    // Every value of a repeatable option, in order.
     std::vector<std::string> values(const char *name) const;
 };
 
 // Reads the words after the verb's name. An option given twice (but for a
-// gathering one), an empty value, an unknown option or a wrong number of
+// repeatable one), an empty value, an unknown option or a wrong number of
 // operands is said on standard error, naming the word and the help to read,
 // and returns false.
 bool parse_verb(const verb_syntax &syntax, int argc, char **argv, verb_call &call);
