@@ -237,6 +237,50 @@ TEST_F(plot, a_trigger_name_is_written_whole_past_a_short_span)
     EXPECT_GT(inked, 10) << "the name stops at its span's end";
 }
 
+// Where a lamp flickers faster than a pixel (a column is 5 ms), its columns
+// are drawn half high, in the lit colour; a lone flash shorter than a pixel
+// still fills its column, and a blink the pixels resolve is drawn as it
+// is.
+TEST_F(plot, a_flicker_finer_than_a_pixel_is_drawn_half_high)
+{
+    std::string text = "ledsim-recording 1\nboard b.ini\n"
+                       "led flicker red/255 green/255 blue/255\n"
+                       "led flash red/255 green/255 blue/255\n"
+                       "led blink red/255 green/255 blue/255\n";
+    for (int ms = 1000; ms < 2000; ms += 2) {
+        text += std::to_string(ms) + " flicker colour " + (ms % 4 ? "#000000" : "#ff0000") + "\n";
+        if (ms % 50 == 0)
+            text +=
+                std::to_string(ms) + " blink colour " + (ms % 100 ? "#000000" : "#0000ff") + "\n";
+    }
+    text += "2001 flash colour #00ff00\n2002 flash colour #000000\nend 3900\n";
+    const std::string rec = path("flicker.rec");
+    const std::string png = path("flicker.png");
+    ASSERT_TRUE(g_file_set_contents(rec.c_str(), text.c_str(), -1, nullptr));
+    ASSERT_EQ(run({LEDSIM_PATH, "plot", rec, "-o", png}), 0);
+    const struct {
+        const char *what;
+        int lane;
+        double seconds;
+        uint32_t top, bottom; // of the band
+    } cases[] = {
+        {"dark before the flicker", 0, 0.5, 0x000000, 0x000000},
+        {"flicker", 0, 1.5, 0xff0000, 0x000000},
+        {"dark after the flicker", 0, 2.5, 0x000000, 0x000000},
+        {"the flash's column", 1, 2.001, 0x00ff00, 0x00ff00},
+        {"before the flash", 1, 1.99, 0x000000, 0x000000},
+        {"after the flash", 1, 2.015, 0x000000, 0x000000},
+        {"blink on", 2, 1.025, 0x0000ff, 0x0000ff},
+        {"blink off", 2, 1.075, 0x000000, 0x000000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int top = 49 + 34 * c.lane;
+        EXPECT_EQ(pixel_of(png, x_at(c.seconds), top + 1), c.top);
+        EXPECT_EQ(pixel_of(png, x_at(c.seconds), top + 15), c.bottom);
+    }
+}
+
 // A recording of `leds` LEDs, LED i lit from 1 s in red, green or blue by
 // turns (i % 3).
 std::string recording_of_leds(int leds)

@@ -7,6 +7,7 @@
 #include "timeline/recording.h"
 #include "timeline/recording_diff.h"
 #include "timeline/trace_reader.h"
+#include "view/plot_lane.h"
 #include "view/vcd.h"
 
 #include <algorithm>
@@ -40,6 +41,8 @@ constexpr int LEGEND_HEIGHT = 22;
 // Below, the foot of the picture: the axis and the legend.
 constexpr int FOOT_HEIGHT = AXIS_HEIGHT + LEGEND_HEIGHT;
 constexpr int TICKS = 8; // about as many
+// The time axis, a column of pixels for each lane's colour.
+constexpr uint32_t COLUMNS = WIDTH - LEFT - RIGHT;
 // The tallest picture: an image's side in cairo is at most 32767 pixels.
 // An SVG is held to it too: past it the lanes are too many to read, and a
 // million of them made 400 MB and took 3 GB to draw (past 2^23 pixels
@@ -75,56 +78,6 @@ bool layout_of(size_t lane_count, size_t tallest, lane_layout &layout)
     return true;
 }
 
-// A lamp from a moment on.
-struct moment {
-    double seconds;
-    rgb colour;
-    std::string triggers; // of its channels, ", " between them
-};
-
-// A lane holds at most a few moments a pixel: changes that fall in one
-// column of pixels are drawn as one, in the last colour lit among them, so
-// that a flash shorter than a pixel still shows and a long run costs no
-// more to draw than a short one.
-class lane {
-public:
-    lane(std::string name, double seconds_per_pixel)
-        : name_(std::move(name)), seconds_per_pixel_(seconds_per_pixel)
-    {
-    }
-
-    void add(moment m)
-    {
-        const double column = std::floor(m.seconds / seconds_per_pixel_);
-        if (!moments_.empty() && column == last_column_) {
-            moment &last = moments_.back();
-            if (!(m.colour == rgb{}) || last.colour == rgb{})
-                last.colour = m.colour;
-            last.triggers = std::move(m.triggers);
-            return;
-        }
-        last_column_ = column;
-        moments_.push_back(std::move(m));
-    }
-
-    const std::string &name() const
-    {
-        return name_;
-    }
-    const std::vector<moment> &moments() const
-    {
-        return moments_;
-    }
-    // Of two recordings: whether diff finds this LED's two lanes differ.
-    bool differs = false;
-
-private:
-    std::string name_;
-    double seconds_per_pixel_;
-    double last_column_ = 0;
-    std::vector<moment> moments_;
-};
-
 // 1, 2 or 5 times a power of ten.
 double tick_step(double last_change);
 
@@ -135,20 +88,15 @@ double axis_end(double last_change)
     return (std::floor(last_change / step) + 1) * step;
 }
 
-double seconds_per_pixel(double last_change)
-{
-    return axis_end(last_change) / (WIDTH - LEFT - RIGHT);
-}
-
 // The trace's lamps as lanes, from a second reading of it: `t` holds its
 // LEDs from the first, which found where the axis ends.
 bool lanes_of(const char *trace_path, const timeline &t, double last_change,
-              std::vector<lane> &lanes, std::string &problem)
+              std::vector<lane> &lanes, trigger_names &names, std::string &problem)
 {
     const std::vector<lamp> lamps = lamps_of(t.leds);
     std::vector<size_t> lamp_of(t.leds.size());
     for (size_t i = 0; i < lamps.size(); ++i) {
-        lanes.emplace_back(lamps[i].name, seconds_per_pixel(last_change));
+        lanes.emplace_back(lamps[i].name, axis_end(last_change), COLUMNS);
         for (int led : lamps[i].led) {
             if (led >= 0)
                 lamp_of[static_cast<size_t>(led)] = i;
@@ -163,10 +111,15 @@ bool lanes_of(const char *trace_path, const timeline &t, double last_change,
         levels[change.led] = change.value;
         trigger[change.led] = again.triggers[change.trigger];
         const size_t i = lamp_of[change.led];
-        lanes[i].add({static_cast<double>(change.at_us) / G_USEC_PER_SEC,
-                      lamp_colour(lamps[i], levels), lamp_triggers(lamps[i], trigger)});
+        lanes[i].add(static_cast<double>(change.at_us) / G_USEC_PER_SEC,
+                     colour_value(lamp_colour(lamps[i], levels)),
+                     names.number_of(lamp_triggers(lamps[i], trigger)));
     };
-    return read_timeline(trace_path, again, draw_change, problem);
+    if (!read_timeline(trace_path, again, draw_change, problem))
+        return false;
+    for (lane &l : lanes)
+        l.finish();
+    return true;
 }
 
 // A recording's LEDs named in `leds` as lanes, named with `suffix`, from a
@@ -174,35 +127,41 @@ bool lanes_of(const char *trace_path, const timeline &t, double last_change,
 // not have stays dark.
 bool add_lanes_of(const char *path, const recording &r, const std::vector<std::string> &leds,
                   const std::string &suffix, double last_change, std::vector<lane> &lanes,
-                  std::string &problem)
+                  trigger_names &names, std::string &problem)
 {
     std::unordered_map<std::string, size_t> index_of;
     for (size_t i = 0; i < r.leds.size(); ++i)
         index_of.emplace(r.leds[i], i);
     std::vector<size_t> lane_of(r.leds.size(), SIZE_MAX);
+    const size_t first = lanes.size();
     for (const std::string &led : leds) {
         const auto found = index_of.find(led);
         if (found != index_of.end())
             lane_of[found->second] = lanes.size();
-        lanes.emplace_back(led + suffix, seconds_per_pixel(last_change));
-        lanes.back().add({0, rgb{}, ""});
+        lanes.emplace_back(led + suffix, axis_end(last_change), COLUMNS);
+        lanes.back().add(0, 0, 0);
     }
-    std::vector<moment> shown(r.leds.size(), moment{0, rgb{}, ""});
+    struct state {
+        uint32_t colour = 0;
+        uint32_t triggers = 0;
+    };
+    std::vector<state> shown(r.leds.size());
     recording again;
     const auto draw_change = [&](const recorded_change &c) {
         if (c.led >= lane_of.size() || lane_of[c.led] == SIZE_MAX)
             return;
-        moment &m = shown[c.led];
-        m.seconds = static_cast<double>(c.at_ms) / 1000;
+        state &s = shown[c.led];
         if (c.is_trigger)
-            m.triggers = c.trigger == 0 ? "" : again.triggers[c.trigger];
+            s.triggers = c.trigger == 0 ? 0 : names.number_of(again.triggers[c.trigger]);
         else
-            m.colour = {static_cast<unsigned char>(c.colour >> 16),
-                        static_cast<unsigned char>(c.colour >> 8),
-                        static_cast<unsigned char>(c.colour)};
-        lanes[lane_of[c.led]].add(m);
+            s.colour = c.colour;
+        lanes[lane_of[c.led]].add(static_cast<double>(c.at_ms) / 1000, s.colour, s.triggers);
     };
-    return read_recording(path, again, draw_change, problem);
+    if (!read_recording(path, again, draw_change, problem))
+        return false;
+    for (size_t i = first; i < lanes.size(); ++i)
+        lanes[i].finish();
+    return true;
 }
 
 double tick_step(double last_change)
@@ -218,8 +177,8 @@ double tick_step(double last_change)
 
 class picture {
 public:
-    picture(cairo_t *cr, double end, const lane_layout &layout)
-        : cr_(cr), end_(end), layout_(layout)
+    picture(cairo_t *cr, double end, const lane_layout &layout, const trigger_names &names)
+        : cr_(cr), end_(end), layout_(layout), names_(names)
     {
     }
 
@@ -282,69 +241,108 @@ public:
             name(l.name(), band + layout_.band - std::max(1, layout_.band / 4),
                  std::min(12, layout_.band));
         }
-        draw_band(l.moments(), band);
+        draw_band(l, band);
         if (layout_.label > 0)
-            draw_trigger_spans(l.moments(), band);
+            draw_trigger_spans(l, band);
     }
 
     // The colours shown, most shown first, as many as the row holds; then
-    // the mark of an LED that differs, where one does.
+    // the marks of a busy column and of an LED that differs, where there
+    // are such.
     void legend(const std::vector<lane> &lanes, int lane_count)
     {
-        std::map<uint32_t, double> shown;
+        std::map<uint32_t, uint32_t> columns_shown;
+        bool busy = false;
         bool differs = false;
         for (const lane &l : lanes) {
             differs = differs || l.differs;
-            const std::vector<moment> &m = l.moments();
-            for (size_t k = 0; k < m.size(); ++k)
-                shown[colour_value(m[k].colour)] +=
-                    (k + 1 < m.size() ? m[k + 1].seconds : end_) - m[k].seconds;
+            const std::vector<lane::run> &runs = l.runs();
+            for (size_t k = 0; k < runs.size(); ++k) {
+                busy = busy || runs[k].busy;
+                columns_shown[runs[k].colour] += run_end(l, k) - runs[k].first;
+            }
         }
-        std::vector<std::pair<double, uint32_t>> by_time;
-        for (const auto &[colour, seconds] : shown)
-            by_time.emplace_back(-seconds, colour);
+        std::vector<std::pair<uint32_t, uint32_t>> by_time;
+        for (const auto &[colour, columns] : columns_shown)
+            by_time.emplace_back(UINT32_MAX - columns, colour);
         std::sort(by_time.begin(), by_time.end());
         const double y = TITLE_HEIGHT + lane_count * layout_.lane + AXIS_HEIGHT;
+        const double marks =
+            (busy ? mark_width(BUSY_TEXT) : 0) + (differs ? mark_width(DIFFERS_TEXT) : 0);
         double at = 8;
-        const double last = WIDTH - RIGHT - 150;
+        const double last = WIDTH - RIGHT - std::max(150.0, marks);
         size_t drawn = 0;
-        for (; drawn < by_time.size() && at < last; ++drawn) {
-            const uint32_t colour = by_time[drawn].second;
-            // Outlined, so that off shows on the white.
-            grey(0.4);
-            cairo_rectangle(cr_, at, y + 3, 12, 12);
-            cairo_fill(cr_);
-            cairo_set_source_rgb(cr_, (colour >> 16) / 255.0, ((colour >> 8) & 0xff) / 255.0,
-                                 (colour & 0xff) / 255.0);
-            cairo_rectangle(cr_, at + 1, y + 4, 10, 10);
-            cairo_fill(cr_);
-            grey(0.13);
-            const std::string label = colour_label({static_cast<unsigned char>(colour >> 16),
-                                                    static_cast<unsigned char>(colour >> 8),
-                                                    static_cast<unsigned char>(colour)});
-            text(at + 16, y + 13, 10, label);
-            at += 16 + text_width(label, 10) + 14;
-        }
+        for (; drawn < by_time.size() && at < last; ++drawn)
+            at = swatch(at, y, by_time[drawn].second);
         if (drawn < by_time.size()) {
             const std::string more = "and " + std::to_string(by_time.size() - drawn) + " more";
             text(at, y + 13, 10, more);
             at += text_width(more, 10) + 14;
         }
+        if (busy) {
+            // A busy column's colour is drawn half high.
+            grey(0.4);
+            cairo_rectangle(cr_, at, y + 3, 12, 12);
+            cairo_fill(cr_);
+            cairo_set_source_rgb(cr_, 0, 0, 0);
+            cairo_rectangle(cr_, at + 1, y + 4, 10, 10);
+            cairo_fill(cr_);
+            grey(0.7);
+            cairo_rectangle(cr_, at + 1, y + 4, 10, 5);
+            cairo_fill(cr_);
+            grey(0.13);
+            text(at + 16, y + 13, 10, BUSY_TEXT);
+            at += mark_width(BUSY_TEXT);
+        }
         if (differs) {
             cairo_set_source_rgb(cr_, DIFFERS_RED, 0.1, 0.1);
             cairo_rectangle(cr_, at, y + 2, 4, 14);
             cairo_fill(cr_);
-            text(at + 8, y + 13, 10, "differs (ledsim diff, default tolerances)");
+            text(at + 8, y + 13, 10, DIFFERS_TEXT);
         }
     }
 
 private:
+    static constexpr const char *BUSY_TEXT = "half high: blinking faster than the picture shows";
+    static constexpr const char *DIFFERS_TEXT = "differs (ledsim diff, default tolerances)";
+
     double text_width(const std::string &s, double size)
     {
         cairo_text_extents_t extents;
         cairo_set_font_size(cr_, size);
         cairo_text_extents(cr_, s.c_str(), &extents);
         return extents.x_advance;
+    }
+
+    // A mark of the legend: its swatch, its text and the room after it.
+    double mark_width(const char *s)
+    {
+        return 16 + text_width(s, 10) + 14;
+    }
+
+    // A colour's swatch and name in the legend at `at`; where the next
+    // begins.
+    double swatch(double at, double y, uint32_t colour)
+    {
+        // Outlined, so that off shows on the white.
+        grey(0.4);
+        cairo_rectangle(cr_, at, y + 3, 12, 12);
+        cairo_fill(cr_);
+        set_colour(colour);
+        cairo_rectangle(cr_, at + 1, y + 4, 10, 10);
+        cairo_fill(cr_);
+        grey(0.13);
+        const std::string label = colour_label({static_cast<unsigned char>(colour >> 16),
+                                                static_cast<unsigned char>(colour >> 8),
+                                                static_cast<unsigned char>(colour)});
+        text(at + 16, y + 13, 10, label);
+        return at + 16 + text_width(label, 10) + 14;
+    }
+
+    void set_colour(uint32_t colour)
+    {
+        cairo_set_source_rgb(cr_, (colour >> 16) / 255.0, ((colour >> 8) & 0xff) / 255.0,
+                             (colour & 0xff) / 255.0);
     }
 
     // A lamp's name in the margin: smaller where it is long, and never into
@@ -362,31 +360,36 @@ private:
         cairo_restore(cr_);
     }
 
-    // Dark under the whole lane, then each lit colour as one path: a
-    // command a colour rather than a span keeps the SVG, and what cairo
-    // records to write it, small on a picture of many lanes.
-    void draw_band(const std::vector<moment> &moments, double band)
+    // The column after run k of `l`.
+    static uint32_t run_end(const lane &l, size_t k)
     {
-        if (moments.empty())
+        return k + 1 < l.runs().size() ? l.runs()[k + 1].first : l.columns();
+    }
+
+    // Dark under the whole lane, then each lit colour as one path, a busy
+    // column's half high: a command a colour rather than a span keeps the
+    // SVG, and what cairo records to write it, small on a picture of many
+    // lanes.
+    void draw_band(const lane &l, double band)
+    {
+        const std::vector<lane::run> &runs = l.runs();
+        if (runs.empty())
             return;
-        const double from = x(moments.front().seconds);
         cairo_set_source_rgb(cr_, 0, 0, 0);
-        cairo_rectangle(cr_, from, band, std::max(1.0, x(end_) - from), layout_.band);
+        cairo_rectangle(cr_, LEFT + runs.front().first, band, l.columns() - runs.front().first,
+                        layout_.band);
         cairo_fill(cr_);
-        std::map<uint32_t, std::vector<size_t>> spans_by_colour;
-        for (size_t k = 0; k < moments.size(); ++k) {
-            if (!(moments[k].colour == rgb{}))
-                spans_by_colour[colour_value(moments[k].colour)].push_back(k);
+        std::map<uint32_t, std::vector<size_t>> runs_by_colour;
+        for (size_t k = 0; k < runs.size(); ++k) {
+            if (runs[k].colour != 0)
+                runs_by_colour[runs[k].colour].push_back(k);
         }
-        for (const auto &[colour, spans] : spans_by_colour) {
-            cairo_set_source_rgb(cr_, (colour >> 16) / 255.0, ((colour >> 8) & 0xff) / 255.0,
-                                 (colour & 0xff) / 255.0);
-            for (const size_t k : spans) {
-                const double start = x(moments[k].seconds);
-                const double until = k + 1 < moments.size() ? x(moments[k + 1].seconds) : x(end_);
-                // At least a pixel: a flash shorter than one still shows.
-                cairo_rectangle(cr_, start, band, std::max(1.0, until - start), layout_.band);
-            }
+        const int half = layout_.band - layout_.band / 2;
+        for (const auto &[colour, lit] : runs_by_colour) {
+            set_colour(colour);
+            for (const size_t k : lit)
+                cairo_rectangle(cr_, LEFT + runs[k].first, band, run_end(l, k) - runs[k].first,
+                                runs[k].busy ? half : layout_.band);
             cairo_fill(cr_);
         }
     }
@@ -394,22 +397,24 @@ private:
     // From each change of the lamp's triggers to the next, each named in
     // full; a name that would run into the one before it is left to the
     // span's mark.
-    void draw_trigger_spans(const std::vector<moment> &moments, double band)
+    void draw_trigger_spans(const lane &l, double band)
     {
+        const std::vector<lane::run> &runs = l.runs();
         double free_from = 0; // where the last name drawn ends
-        for (size_t k = 0; k < moments.size();) {
+        for (size_t k = 0; k < runs.size();) {
             size_t next = k + 1;
-            while (next < moments.size() && moments[next].triggers == moments[k].triggers)
+            while (next < runs.size() && runs[next].triggers == runs[k].triggers)
                 ++next;
-            const double from = x(moments[k].seconds);
-            const double to = next < moments.size() ? x(moments[next].seconds) : x(end_);
-            if (!moments[k].triggers.empty() && to > from) {
+            const double from = LEFT + runs[k].first;
+            const double to = LEFT + run_end(l, next - 1);
+            const std::string &triggers = names_[runs[k].triggers];
+            if (!triggers.empty()) {
                 grey(0.33);
                 cairo_rectangle(cr_, from, band - 3, to - from, 2);
                 cairo_fill(cr_);
-                const double width = text_width(moments[k].triggers, 10);
+                const double width = text_width(triggers, 10);
                 if (from + 2 >= free_from && from + 2 + width <= WIDTH) {
-                    text(from + 2, band - 5, 10, moments[k].triggers);
+                    text(from + 2, band - 5, 10, triggers);
                     free_from = from + 2 + width + 6;
                 }
             }
@@ -420,17 +425,18 @@ private:
     cairo_t *cr_;
     double end_;
     lane_layout layout_;
+    const trigger_names &names_;
 };
 
-void draw(cairo_t *cr, const std::vector<lane> &lanes, const lane_layout &layout,
-          double last_change, const char *title)
+void draw(cairo_t *cr, const std::vector<lane> &lanes, const trigger_names &names,
+          const lane_layout &layout, double last_change, const char *title)
 {
     const double step = tick_step(last_change);
     const double end = axis_end(last_change);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    picture p(cr, end, layout);
+    picture p(cr, end, layout, names);
     p.grey(0.13);
     p.text(8, 22, 14, std::string(title) + ": what each LED showed");
     p.axis(step, static_cast<int>(lanes.size()));
@@ -459,8 +465,8 @@ cairo_status_t write_to(void *file, const unsigned char *data, unsigned int leng
                                                                         : CAIRO_STATUS_WRITE_ERROR;
 }
 
-int draw_picture(const std::vector<lane> &lanes, double last_change, const std::string &title,
-                 const char *picture_path)
+int draw_picture(const std::vector<lane> &lanes, const trigger_names &names, double last_change,
+                 const std::string &title, const char *picture_path)
 {
     const bool svg = g_str_has_suffix(picture_path, ".svg");
     lane_layout layout;
@@ -485,7 +491,7 @@ int draw_picture(const std::vector<lane> &lanes, double last_change, const std::
     if (svg)
         cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
     cairo_t *cr = cairo_create(surface);
-    draw(cr, lanes, layout, last_change, title.c_str());
+    draw(cr, lanes, names, layout, last_change, title.c_str());
     cairo_destroy(cr);
     cairo_status_t status =
         svg ? CAIRO_STATUS_SUCCESS
@@ -541,11 +547,12 @@ int plot_trace(const char *trace_path, const char *picture_path)
         trace_path, t, [&last_us](const shown &change) { last_us = change.at_us; }, problem);
     const double last_change = static_cast<double>(last_us) / G_USEC_PER_SEC;
     std::vector<lane> lanes;
-    if (!read || !lanes_of(trace_path, t, last_change, lanes, problem)) {
+    trigger_names names;
+    if (!read || !lanes_of(trace_path, t, last_change, lanes, names, problem)) {
         fprintf(stderr, "ledsim: %s\n", problem.c_str());
         return 2;
     }
-    return draw_picture(lanes, last_change, base_name(trace_path), picture_path);
+    return draw_picture(lanes, names, last_change, base_name(trace_path), picture_path);
 }
 
 int plot_recordings(const std::vector<const char *> &paths, const char *picture_path)
@@ -575,9 +582,10 @@ int plot_recordings(const std::vector<const char *> &paths, const char *picture_
     // Two recordings: each LED's lanes one above the other, to be compared.
     const char *const labels[] = {" (expected)", " (actual)"};
     std::vector<lane> lanes;
+    trigger_names names;
     for (size_t i = 0; i < recordings.size(); ++i) {
         if (!add_lanes_of(paths[i], recordings[i], recordings[0].leds,
-                          paths.size() > 1 ? labels[i] : "", last_change, lanes, problem)) {
+                          paths.size() > 1 ? labels[i] : "", last_change, lanes, names, problem)) {
             fprintf(stderr, "ledsim: %s\n", problem.c_str());
             return 2;
         }
@@ -601,5 +609,5 @@ int plot_recordings(const std::vector<const char *> &paths, const char *picture_
     std::string title = base_name(paths[0]);
     if (paths.size() > 1)
         title += " and " + base_name(paths[1]);
-    return draw_picture(lanes, last_change, title, picture_path);
+    return draw_picture(lanes, names, last_change, title, picture_path);
 }
