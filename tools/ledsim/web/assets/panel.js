@@ -95,7 +95,7 @@ class Panel {
     const root = htmlElement('section', 'panel');
     if (caption) root.append(htmlElement('p', 'panel-caption', caption));
     const [left, top, width, height] = layOut(this.lamps.length ? { ...data, lamps: this.lamps } : data);
-    this.svg = svgElement('svg', { class: 'face', viewBox: `${left} ${top} ${width} ${height}`,
+    this.svg = svgElement('svg', { class: this.lamps.length > GLOW_LAMPS_MAX ? 'face many' : 'face', viewBox: `${left} ${top} ${width} ${height}`,
       role: 'img', 'aria-label': data.title || 'panel' });
     const defs = svgElement('defs', {});
     const glow = svgElement('filter', { id: 'glow', x: '-100%', y: '-100%', width: '300%', height: '300%' });
