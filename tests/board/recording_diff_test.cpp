@@ -682,15 +682,37 @@ TEST_F(recording_diff, refuses_what_is_no_recording_it_can_compare)
     struct bad_case {
         const char *what;
         std::string text;
-        const char *message; // after "ledsim: DIR/actual.rec:"
+        std::string message; // after "ledsim: DIR/actual.rec:"
     };
+    const std::string SAMPLED = "ledsim-recording 2\nboard demo.ini\n";
+    const std::string RATE_RULE =
+        "\"sampled RATE\" wants RATE samples a second from 1 to 10000 in decimal digits";
+    const std::string RATE_PLACE =
+        "\"sampled RATE\" comes once, after the board line and before the led lines";
     const std::vector<bad_case> cases = {
         {"no end line", HEADER + POWER_RED, "6: truncated: no end line"},
         {"a last line cut off", HEADER + "100 power colo",
          "5: truncated: the last line has no end"},
         {"another format version", "ledsim-recording 3\nboard demo.ini\nend 0\n",
          "1: a recording of format version 3; this ledsim reads versions 1 and 2"},
-        {"a rate in a recording of version 1", HEADER + "sampled 50\nend 0\n", "5: not a change"},
+        {"a rate in a recording of version 1", HEADER + "sampled 50\nend 0\n",
+         "5: a sampled line in a recording of version 1; one that says its rate is of version 2"},
+        {"a rate of no sample", SAMPLED + "sampled 0\nend 0\n", "3: " + RATE_RULE + ", not \"0\""},
+        {"a rate past what sample takes", SAMPLED + "sampled 10001\nend 0\n",
+         "3: " + RATE_RULE + ", not \"10001\""},
+        {"a rate of a million", SAMPLED + "sampled 1000000\nend 0\n",
+         "3: " + RATE_RULE + ", not \"1000000\""},
+        {"a rate with a leading zero", SAMPLED + "sampled 05\nend 0\n",
+         "3: " + RATE_RULE + ", not \"05\""},
+        {"a negative rate", SAMPLED + "sampled -5\nend 0\n", "3: " + RATE_RULE + ", not \"-5\""},
+        {"a rate with a sign", SAMPLED + "sampled +5\nend 0\n", "3: " + RATE_RULE + ", not \"+5\""},
+        {"a rate with a unit", SAMPLED + "sampled 50 Hz\nend 0\n", "3: " + RATE_RULE},
+        {"no rate", SAMPLED + "sampled\nend 0\n", "3: " + RATE_RULE},
+        {"two rates", SAMPLED + "sampled 50\nsampled 50\nend 0\n", "4: " + RATE_PLACE},
+        {"a rate after the led lines", SAMPLED + "led power red/1\nsampled 50\nend 0\n",
+         "4: " + RATE_PLACE},
+        {"a rate before the board", "ledsim-recording 2\nsampled 50\nboard demo.ini\nend 0\n",
+         "2: " + RATE_PLACE},
         {"no recording at all", "[board]\ntriggers=timer\n", "1: not a ledsim recording"},
         {"an LED of no led line", HEADER + "100 mute colour #ff0000\nend 200\n",
          "5: LED mute has no led line"},
@@ -714,8 +736,16 @@ TEST_F(recording_diff, refuses_what_is_no_recording_it_can_compare)
         SCOPED_TRACE(c.what);
         const outcome result = diff(GOLDEN, c.text);
         EXPECT_EQ(result.status, 2) << result.output;
-        EXPECT_NE(result.output.find("/actual.rec:" + std::string(c.message)), std::string::npos)
+        EXPECT_NE(result.output.find("/actual.rec:" + c.message), std::string::npos)
             << result.output;
+    }
+    // The rates `ledsim sample --rate` takes, from the least to the most.
+    for (const char *rate : {"1", "10000"}) {
+        SCOPED_TRACE(rate);
+        const std::string sampled = SAMPLED + "sampled " + rate + "\n" +
+                                    HEADER.substr(HEADER.find("led ")) + POWER_RED + BLINK +
+                                    "end 6000\n";
+        EXPECT_NE(diff(GOLDEN, sampled).status, 2) << sampled;
     }
     const outcome other_board =
         diff(GOLDEN, "ledsim-recording 1\nboard faulty.ini\nled power red/1\nend 10\n");

@@ -270,7 +270,8 @@ int sample_verb(const verb_call &call)
         options.board_path = *board_path;
     guint64 hz = 0;
     if (const std::string *rate = call.value("rate")) {
-        if (!read_number("sample", *rate, 1, 10000, "--rate wants samples a second", hz))
+        if (!read_number("sample", *rate, LOWEST_SAMPLE_RATE_HZ, HIGHEST_SAMPLE_RATE_HZ,
+                         "--rate wants samples a second", hz))
             return 2;
         options.rate_hz = static_cast<unsigned>(hz);
     }

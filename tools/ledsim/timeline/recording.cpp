@@ -32,6 +32,34 @@ bool parse_count(const std::string &word, long long &value)
     return true;
 }
 
+// What is wrong with a line "sampled RATE" (its words) in `r`, read so
+// far, or "" with its rate set: once, after the board line and before the
+// led lines of a recording of the sampled version, RATE in plain decimal
+// digits, within the rates `ledsim sample` takes.
+std::string read_sample_rate(const std::vector<std::string> &words, bool sampled_version,
+                             recording &r)
+{
+    if (!sampled_version)
+        return "a sampled line in a recording of version " + std::to_string(RECORDING_VERSION) +
+               "; one that says its rate is of version " +
+               std::to_string(SAMPLED_RECORDING_VERSION);
+    if (r.board.empty() || !r.leds.empty() || r.sample_rate_hz)
+        return "\"sampled RATE\" comes once, after the board line and before the led lines";
+    const std::string rule = "\"sampled RATE\" wants RATE samples a second from " +
+                             std::to_string(LOWEST_SAMPLE_RATE_HZ) + " to " +
+                             std::to_string(HIGHEST_SAMPLE_RATE_HZ) + " in decimal digits";
+    if (words.size() != 2)
+        return rule;
+    const std::string &rate = words[1];
+    guint64 hz = 0;
+    if (rate[0] == '0' || rate.find_first_not_of("0123456789") != std::string::npos ||
+        !g_ascii_string_to_unsigned(rate.c_str(), 10, LOWEST_SAMPLE_RATE_HZ, HIGHEST_SAMPLE_RATE_HZ,
+                                    &hz, nullptr))
+        return rule + ", not \"" + rate.substr(0, 20) + "\"";
+    r.sample_rate_hz = static_cast<long long>(hz);
+    return "";
+}
+
 bool parse_colour(const std::string &word, uint32_t &colour)
 {
     if (word.size() != 7 || word[0] != '#' ||
@@ -150,10 +178,10 @@ bool recording_reader::read_change(recorded_change &c, std::string &problem)
             r.board = words[1];
             continue;
         }
-        long long rate = 0;
-        if (words[0] == "sampled" && words.size() == 2 && sampled_version_ && !r.board.empty() &&
-            r.leds.empty() && !r.sample_rate_hz && parse_count(words[1], rate) && rate > 0) {
-            r.sample_rate_hz = rate;
+        if (words[0] == "sampled") {
+            const std::string wrong = read_sample_rate(words, sampled_version_, r);
+            if (!wrong.empty())
+                return fail(number, wrong, problem);
             continue;
         }
         if (words[0] == "led" && words.size() >= 3 && !r.board.empty() && !any_change_) {

@@ -33,6 +33,10 @@
 // ("sampled 50"); a recording without that line is of version 1.
 constexpr int RECORDING_VERSION = 1;
 constexpr int SAMPLED_RECORDING_VERSION = 2;
+// The rates, in samples a second, a sampled recording may say: those
+// `ledsim sample --rate` takes.
+constexpr long long LOWEST_SAMPLE_RATE_HZ = 1;
+constexpr long long HIGHEST_SAMPLE_RATE_HZ = 10000;
 
 // Small, as a recording may hold millions of them.
 struct recorded_change {
