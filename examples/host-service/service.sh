@@ -8,15 +8,22 @@
 #   service.sh < events
 #
 # LEDHOST names the host tool (default: ledhost on PATH); WAIT is how to
-# wait MS milliseconds (default: sleep; "ledsim advance" on a virtual clock).
+# wait MS milliseconds ("ledsim advance" on a virtual clock). Without it,
+# the service keeps its events' times from its start: a wait sleeps until
+# the next event is due, so that the time each ledhost call takes (much,
+# on a busy machine) is not carried on to every later event.
 set -eu
 ledhost=${LEDHOST:-ledhost}
+uptime_ms() { awk '{ printf "%d", $1 * 1000 }' /proc/uptime; }
+started_ms=$(uptime_ms) due_ms=0
 wait_ms() {
     if [ -n "${WAIT:-}" ]; then
         $WAIT "$1"
-    else
-        sleep "$(awk -v ms="$1" 'BEGIN { printf "%.3f", ms / 1000 }')"
+        return
     fi
+    due_ms=$((due_ms + $1))
+    left_ms=$((started_ms + due_ms - $(uptime_ms)))
+    [ "$left_ms" -le 0 ] || sleep "$(awk -v ms="$left_ms" 'BEGIN { printf "%.3f", ms / 1000 }')"
 }
 # Each call of ledhost starts the plug-in afresh, which cannot know that an
 # LED is still under a kernel trigger: "off" first takes it back (brightness

@@ -39,8 +39,10 @@ grep -q '^recording_top:' <<<"$report" && fail "the report names an LED that did
 # one does not. The waits are the events' own: a shorter heartbeat span
 # than two of its periods is compared flash by flash, which a loaded
 # machine's timing does not repeat. The three runs go side by side. The
-# tolerance is that of a loaded machine, where each ledhost call may take
-# 100 ms and more (CI runs this beside a kernel in qemu).
+# service keeps its events' times, so each event is late by its own
+# ledhost call only, never by those before it; the tolerance is that of
+# a loaded machine, where one call may take 100 ms and more (CI runs this
+# beside a kernel in qemu).
 real_tolerance=400
 real_record() { # EVENTS RECORDING
     env -u WAIT "$ledsim" run --record "$2" "$board" -- \

@@ -5,10 +5,10 @@
 # service under "ledsim sample" and frames its recording for the host.
 set -eu
 printf '#!/bin/sh\nexec /guest/ledhost --plugin /guest/libled_lib.so.1 "$@"\n' >/tmp/ledhost
-# The service waits MS after it has acted; each ledhost call takes a large
-# part of a second on an emulated CPU, which would carry on to every later
-# event. This wait keeps to the events' own schedule instead, as a virtual
-# clock does, so that only each event's own latency is left.
+# The service keeps its events' times from its own start, which comes
+# after the sampler has started. This wait keeps them from before the
+# sampler starts instead, as a virtual clock does from the recording's
+# start, so that only each event's own latency is left.
 cat >/tmp/wait_on_schedule <<'WAIT'
 #!/bin/sh
 deadline=$(awk -v ms="$1" '{ printf "%.2f", $1 + ms / 1000 }' /tmp/deadline)
