@@ -618,9 +618,29 @@ TEST(verbs, every_spelling_of_an_option_means_the_same)
           {"run", "b.ini", "--virtual-clock=1", "true"}},
          2,
          "ledsim: no value is taken by \"--virtual-clock=1\"; try ledsim run --help\n"},
-        {{{"run", "b.ini"}, {"run", "--view", "b.ini", "--"}},
+        {{{"run", "b.ini"}, {"run", "--view", "b.ini", "--"}, {"run", "--view", "--", "b.ini"}},
          2,
          "ledsim: no command given; try ledsim run --help\n"},
+        // After "--", the board, then the command.
+        {{{"run", "--", "/nonexistent/b.ini", "true"},
+          {"run", "/nonexistent/b.ini", "--", "true"},
+          {"run", "--view", "--", "/nonexistent/b.ini", "true"}},
+         125,
+         "ledsim: /nonexistent/b.ini: No such file or directory\n"},
+        // A prefix of more than one long option names them, as getopt's own
+        // message does.
+        {{{"run", "--v", "b.ini", "true"}, {"run", "b.ini", "--v", "true"}},
+         2,
+         "ledsim: ambiguous option \"--v\", which could be --view, --virtual-clock or "
+         "--version; try ledsim run --help\n"},
+        {{{"run", "--vi=1", "b.ini", "true"}},
+         2,
+         "ledsim: ambiguous option \"--vi=1\", which could be --view or --virtual-clock; try "
+         "ledsim run --help\n"},
+        {{{"diff", "--j", "a.rec", "b.rec"}},
+         2,
+         "ledsim: ambiguous option \"--j\", which could be --junit or --json; try ledsim diff "
+         "--help\n"},
         {{{"advance", "abc"},
           {"advance", "--", "-5"},
           {"advance", "5ms"},

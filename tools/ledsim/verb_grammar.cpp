@@ -71,9 +71,28 @@ std::string option_word(const verb_option &o)
     return o.name ? std::string("--") + o.name : std::string("-") + o.letter;
 }
 
+// The long options that `word` ("--v", "--v=1") is a prefix of, as getopt
+// finds them, "--view, --virtual-clock or --version"; empty for fewer
+// than two.
+std::string candidates(const getopt_tables &t, const std::string &word)
+{
+    const std::string prefix = word.substr(2, word.find('=') - 2);
+    std::vector<std::string> found;
+    for (const option &o : t.names) {
+        if (o.name && std::string(o.name).rfind(prefix, 0) == 0)
+            found.push_back(std::string("--") + o.name);
+    }
+    if (found.size() < 2)
+        return "";
+    std::string text = found.front();
+    for (size_t i = 1; i < found.size(); ++i)
+        text += (i + 1 == found.size() ? " or " : ", ") + found[i];
+    return text;
+}
+
 // Said when getopt refuses a word; `argv[optind - 1]` is the word of a bad
 // long option.
-int refused(const verb_syntax &syntax, int answer, char **argv)
+int refused(const verb_syntax &syntax, const getopt_tables &t, int answer, char **argv)
 {
     const bool short_option = optopt > 0 && optopt < FIRST_LONG;
     if (short_option)
@@ -82,9 +101,13 @@ int refused(const verb_syntax &syntax, int answer, char **argv)
     if (answer == ':')
         return usage_error(syntax.name, "missing argument for",
                            option_word(*option_of(syntax, optopt)));
+    const std::string word = argv[optind - 1];
     if (optopt >= FIRST_LONG)
-        return usage_error(syntax.name, "no value is taken by", argv[optind - 1]);
-    return usage_error(syntax.name, "unknown option", argv[optind - 1]);
+        return usage_error(syntax.name, "no value is taken by", word);
+    if (const std::string meant = candidates(t, word); !meant.empty())
+        return usage_error(syntax.name,
+                           "ambiguous option " + quoted(word) + ", which could be " + meant);
+    return usage_error(syntax.name, "unknown option", word);
 }
 
 bool add_option(const verb_syntax &syntax, const verb_option &o, verb_call &call)
@@ -176,19 +199,21 @@ bool parse_verb(const verb_syntax &syntax, int argc, char **argv, verb_call &cal
             call.version = true;
             return true;
         } else if (answer == '?' || answer == ':') {
-            return refused(syntax, answer, argv) == 0;
+            return refused(syntax, t, answer, argv) == 0;
         } else if (!add_option(syntax, *option_of(syntax, answer), call)) {
             return false;
         }
     }
     // Only "--" ends the options before the last word: what follows it is
-    // operands, or the command of a verb that runs one.
+    // operands, and for a verb that runs a command, the operands it still
+    // needs and then the command ("run -- BOARD COMMAND").
     int i = optind;
-    if (syntax.command != command_kind::none && i < argc)
+    for (; i < argc && (syntax.command == command_kind::none ||
+                        static_cast<int>(call.words.size()) < syntax.min_words);
+         ++i)
+        call.words.emplace_back(argv[i]);
+    if (i < argc)
         call.command = argv + i;
-    else
-        for (; i < argc; ++i)
-            call.words.emplace_back(argv[i]);
     return check_count(syntax, call);
 }
 

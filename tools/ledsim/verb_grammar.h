@@ -7,8 +7,9 @@
 
 // The one grammar of ledsim's verbs, getopt's: "--name=VALUE" or
 // "--name VALUE", "-xVALUE" or "-x VALUE", short flags bundled ("-ab"), a
-// unique prefix of a long name, "--" to end the options; -h/--help and
-// -V/--version on every verb.
+// unique prefix of a long name, "--" to end the options (a verb that runs
+// a command takes the operands it needs after it, then the command);
+// -h/--help and -V/--version on every verb.
 
 enum class value_kind { none, required, optional };
 
@@ -53,9 +54,9 @@ struct verb_call {
 };
 
 // Reads the words after the verb's name. An option given twice (but for a
-// repeatable one), an empty value, an unknown option or a wrong number of
-// operands is said on standard error, naming the word and the help to read,
-// and returns false.
+// repeatable one), an empty value, an unknown or ambiguous option (naming
+// the options it could be) or a wrong number of operands is said on
+// standard error, naming the word and the help to read, and returns false.
 bool parse_verb(const verb_syntax &syntax, int argc, char **argv, verb_call &call);
 
 // "ledsim: WHY "WORD"; try ledsim VERB --help" (VERB null for ledsim's
