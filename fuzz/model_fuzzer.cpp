@@ -13,6 +13,12 @@
 // and reaches the end of an advance, no LED shows more than its maximum,
 // an unplugged LED stays dark, and a trigger's files exist exactly while
 // the trigger file shows it active.
+// An input whose first line is "board" is a board file on the lines after
+// it instead: it is refused with "FILE:..." and no control character, or
+// loaded into a board whose names a kernel takes and whose LEDs hold the
+// same, before and after their starting triggers run for 5 s.
+#include "common/text_escape.h"
+#include "model/board_file.h"
 #include "model/led_class.h"
 #include "model/led_triggers.h"
 
@@ -21,6 +27,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <glib.h>
+#include <glib/gstdio.h>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -71,6 +80,8 @@ std::vector<std::string> files_of(const std::string &trigger)
         return {"delay_on", "delay_off", "invert", "shot"};
     if (trigger == "pattern")
         return {"pattern", "repeat"};
+    if (trigger == "transient")
+        return {"activate", "duration", "state"};
     return {};
 }
 
@@ -226,13 +237,101 @@ void run_step(board &b, std::string_view line, usec &run_left)
     }
 }
 
+// A board file may name a picture: the one it finds is the fuzzer's own,
+// beside it, so that an input reads no other file of the machine's.
+constexpr const char *PICTURE = "panel.svg";
+
+// The fuzzer's directory, made once, with its picture in it.
+const std::string &board_dir()
+{
+    static const std::string dir = [] {
+        char *made = g_dir_make_tmp("model_fuzzer-XXXXXX", nullptr);
+        const std::string path = made ? made : "";
+        g_free(made);
+        const std::string svg =
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 50\"/>";
+        if (path.empty() ||
+            !g_file_set_contents((path + "/" + PICTURE).c_str(), svg.c_str(), -1, nullptr))
+            std::abort();
+        return path;
+    }();
+    return dir;
+}
+
+// Whether the board file names a picture other than the fuzzer's own.
+bool names_another_file(const std::string &text)
+{
+    GKeyFile *file = g_key_file_new();
+    bool other = false;
+    if (g_key_file_load_from_data(file, text.c_str(), text.size(), G_KEY_FILE_KEEP_TRANSLATIONS,
+                                  nullptr)) {
+        char *picture = g_key_file_get_value(file, "board", "picture", nullptr);
+        other = picture && strcmp(picture, PICTURE) != 0;
+        g_free(picture);
+    }
+    g_key_file_free(file);
+    return other;
+}
+
+// Text that reaches a terminal as it is: valid UTF-8 of no control
+// character.
+bool shows_safely(const std::string &text)
+{
+    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+        return false;
+    for (const char *c = text.c_str(); *c; c += g_utf8_skip[static_cast<guchar>(*c)]) {
+        if (g_unichar_iscntrl(g_utf8_get_char(c)))
+            return false;
+    }
+    return true;
+}
+
+void check_loaded(const board &b)
+{
+    if (b.leds.empty())
+        fail("a board of no LED");
+    for (const sim_led &led : b.leds) {
+        if (led.name.empty() || led.name.size() > 63 ||
+            led.name.find_first_of(" /") != std::string::npos || !shows_safely(led.name))
+            fail("an LED named \"" + escaped(led.name) + "\"");
+        if (led.max_brightness < 1 || led.max_brightness > 4294967295)
+            fail(led.name + "'s max_brightness " + std::to_string(led.max_brightness));
+    }
+}
+
+void check_board_file(std::string_view text)
+{
+    const std::string contents(text);
+    if (names_another_file(contents))
+        return;
+    const std::string path = board_dir() + "/board.ini";
+    if (!g_file_set_contents(path.c_str(), contents.data(), static_cast<gssize>(contents.size()),
+                             nullptr))
+        std::abort();
+    board b;
+    std::string problem;
+    if (!load_board(path.c_str(), b, problem)) {
+        if (problem.rfind(path + ":", 0) != 0 || !shows_safely(problem))
+            fail("a refusal \"" + escaped(problem) + "\"");
+        return;
+    }
+    check_loaded(b);
+    check_board(b, 0);
+    advance_to(b, b.now + 5 * 1000 * 1000);
+    check_board(b, 0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const std::string_view script(reinterpret_cast<const char *>(data), size);
+    if (script.substr(0, 6) == "board\n") {
+        check_board_file(script.substr(6));
+        return 0;
+    }
     board b = make_board();
     usec run_left = LONGEST_RUN;
-    const std::string_view script(reinterpret_cast<const char *>(data), size);
     for (size_t start = 0; start < script.size();) {
         const size_t end = std::min(script.find('\n', start), script.size());
         const usec before = b.now;

@@ -4,8 +4,9 @@
 # Builds a fuzzer with clang in build-fuzz/ and runs it.
 #   scripts/fuzz.sh [SECONDS [WORKERS [FUZZER]]]   (default 60 seconds, 1 worker)
 # FUZZER: led_fuzzer (the plug-in, the default), ledhost_fuzzer (the host
-# tool's command parser), model_fuzzer (ledsim's model of the LED class) or
-# timeline_fuzzer (ledsim's readers of traces and recordings, and its diff).
+# tool's command parser), model_fuzzer (ledsim's model of the LED class and
+# its board files) or timeline_fuzzer (ledsim's readers of traces and
+# recordings, and its diff).
 # Workers share the fuzzer's work directory (build-fuzz/ for led_fuzzer,
 # build-fuzz/ledhost/, build-fuzz/model/ and build-fuzz/timeline/ for the
 # others): new

@@ -192,6 +192,9 @@ TEST_F(malformed_board, is_refused_with_line_and_problem_before_running_anything
                                     "ledsim's traces, recordings and requests cannot carry"},
         {"[a:red]\n[ b:red]\n", ":2: [ b:red] “ b:red” holds a space, which "
                                 "ledsim's traces, recordings and requests cannot carry"},
+        {"[a:red]\n[\xff\xfe:red]\n",
+         ":2: [\\xff\\xfe:red] “\\xff\\xfe:red” is not UTF-8, which ledsim's traces and "
+         "recordings are"},
         {"[a:red]\nmax_brightness=1\n[b:red]\n[a:red]\nmax_brightness=2\n",
          ":4: [a:red] is described twice, at lines 1 and 4"},
         {"[board]\n[a:red]\n [board] \ntriggers=timer\n",

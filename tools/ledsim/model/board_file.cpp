@@ -494,6 +494,10 @@ public:
             return fail(group, nullptr, curly_quoted(group) + " is not a kernel LED name");
         // The kernel takes a space (a key file no control character), but
         // traces, recordings and control requests are words on lines.
+        if (!g_utf8_validate(group, -1, nullptr))
+            return fail(group, nullptr,
+                        curly_quoted(group) +
+                            " is not UTF-8, which ledsim's traces and recordings are");
         if (strchr(group, ' '))
             return fail(group, nullptr,
                         curly_quoted(group) +
@@ -535,7 +539,7 @@ private:
         int line = key ? text_.line_of(group, key) : 0;
         if (!line)
             line = text_.line_of(group, nullptr);
-        problem_ = text_.problem(line, "[" + std::string(group) + "] " + what);
+        problem_ = text_.problem(line, "[" + escaped(group) + "] " + what);
         return false;
     }
 
