@@ -517,6 +517,23 @@ int draw_picture(const std::vector<lane> &lanes, const trigger_names &names, dou
     return 0;
 }
 
+// The LEDs whose two recordings ledsim diff finds different at its
+// default tolerances, read as it reads them, in one pass.
+bool differing_leds(const char *expected_path, const char *actual_path,
+                    std::set<std::string> &differing, std::string &problem)
+{
+    recording expected, actual;
+    recording_reader expected_file(expected_path, expected);
+    recording_reader actual_file(actual_path, actual);
+    std::vector<led_difference> report;
+    if (!expected_file.header(problem) || !actual_file.header(problem) ||
+        !diff_recording_files(expected_file, expected, actual_file, actual, {}, report, problem))
+        return false;
+    for (const led_difference &d : report)
+        differing.insert(d.led);
+    return true;
+}
+
 std::string base_name(const char *path)
 {
     char *name = g_path_get_basename(path);
@@ -563,14 +580,12 @@ int plot_recordings(const std::vector<const char *> &paths, const char *picture_
     std::string problem;
     long long end_ms = 0;
     const bool vcd = g_str_has_suffix(picture_path, ".vcd");
-    // A picture reads each recording twice, keeping no change, as a trace.
+    // A picture reads each recording twice, keeping no change, as a trace
+    // (and two once more, as diff reads them, to mark the LEDs that differ).
     const auto keep_none = [](const recorded_change &) {};
-    // Two recordings are held whole, as diff holds them, to mark the LEDs
-    // that differ.
-    const bool whole = vcd || paths.size() > 1;
     for (size_t i = 0; i < paths.size(); ++i) {
-        if (whole ? !read_recording(paths[i], recordings[i], problem)
-                  : !read_recording(paths[i], recordings[i], keep_none, problem)) {
+        if (vcd ? !read_recording(paths[i], recordings[i], problem)
+                : !read_recording(paths[i], recordings[i], keep_none, problem)) {
             fprintf(stderr, "ledsim: %s\n", problem.c_str());
             return 2;
         }
@@ -593,8 +608,10 @@ int plot_recordings(const std::vector<const char *> &paths, const char *picture_
     if (paths.size() > 1) {
         // LED by LED, expected above actual, marked where they differ.
         std::set<std::string> differing;
-        for (const led_difference &d : diff_recordings(recordings[0], recordings[1], {}))
-            differing.insert(d.led);
+        if (!differing_leds(paths[0], paths[1], differing, problem)) {
+            fprintf(stderr, "ledsim: %s\n", problem.c_str());
+            return 2;
+        }
         std::vector<lane> interleaved;
         const size_t count = recordings[0].leds.size();
         for (size_t led = 0; led < count; ++led) {
