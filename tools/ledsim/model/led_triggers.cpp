@@ -116,3 +116,15 @@ int store_trigger(board &b, sim_led &led, std::string_view text)
     }
     return -EINVAL;
 }
+
+int show_blink_delay_on(const board &, const sim_led &led, std::string &text)
+{
+    text = std::to_string(led.core.blink_delay_on) + "\n";
+    return 0;
+}
+
+int show_blink_delay_off(const board &, const sim_led &led, std::string &text)
+{
+    text = std::to_string(led.core.blink_delay_off) + "\n";
+    return 0;
+}

@@ -58,4 +58,10 @@ void set_trigger(sim_led &led, const std::string &name, usec now);
 int show_trigger(const board &b, const sim_led &led, std::string &text);
 int store_trigger(board &b, sim_led &led, std::string_view text);
 
+// The delay_on and delay_off files of the triggers that blink on the core
+// (timer, oneshot): the core's blink delays in milliseconds. Each of them
+// stores the delays its own way.
+int show_blink_delay_on(const board &b, const sim_led &led, std::string &text);
+int show_blink_delay_off(const board &b, const sim_led &led, std::string &text);
+
 extern const trigger_ops device_trigger;

@@ -22,22 +22,6 @@ void deactivate(sim_led &led)
     set_brightness(led, 0);
 }
 
-int show_delay(unsigned long delay, std::string &text)
-{
-    text = std::to_string(delay) + "\n";
-    return 0;
-}
-
-int show_delay_on(const board &, const sim_led &led, std::string &text)
-{
-    return show_delay(led.core.blink_delay_on, text);
-}
-
-int show_delay_off(const board &, const sim_led &led, std::string &text)
-{
-    return show_delay(led.core.blink_delay_off, text);
-}
-
 int store_delay(std::string_view text, unsigned long &delay)
 {
     unsigned long value;
@@ -86,11 +70,12 @@ int store_shot(board &b, sim_led &led, std::string_view)
 } // namespace
 
 extern const trigger_ops oneshot_trigger;
-const trigger_ops oneshot_trigger = {"oneshot",
-                                     {{"delay_on", show_delay_on, store_delay_on, BOARD_SETTING},
-                                      {"delay_off", show_delay_off, store_delay_off, BOARD_SETTING},
-                                      {"invert", show_invert, store_invert, BOARD_SETTING},
-                                      {"shot", nullptr, store_shot}},
-                                     activate,
-                                     deactivate,
-                                     nullptr};
+const trigger_ops oneshot_trigger = {
+    "oneshot",
+    {{"delay_on", show_blink_delay_on, store_delay_on, BOARD_SETTING},
+     {"delay_off", show_blink_delay_off, store_delay_off, BOARD_SETTING},
+     {"invert", show_invert, store_invert, BOARD_SETTING},
+     {"shot", nullptr, store_shot}},
+    activate,
+    deactivate,
+    nullptr};

@@ -18,22 +18,6 @@ void deactivate(sim_led &led)
     set_brightness(led, 0);
 }
 
-int show_delay(unsigned long delay, std::string &text)
-{
-    text = std::to_string(delay) + "\n";
-    return 0;
-}
-
-int show_delay_on(const board &, const sim_led &led, std::string &text)
-{
-    return show_delay(led.core.blink_delay_on, text);
-}
-
-int show_delay_off(const board &, const sim_led &led, std::string &text)
-{
-    return show_delay(led.core.blink_delay_off, text);
-}
-
 // A new delay restarts the blink.
 int store_delay_on(board &b, sim_led &led, std::string_view text)
 {
@@ -60,9 +44,10 @@ int store_delay_off(board &b, sim_led &led, std::string_view text)
 } // namespace
 
 extern const trigger_ops timer_trigger;
-const trigger_ops timer_trigger = {"timer",
-                                   {{"delay_on", show_delay_on, store_delay_on, BOARD_SETTING},
-                                    {"delay_off", show_delay_off, store_delay_off, BOARD_SETTING}},
-                                   activate,
-                                   deactivate,
-                                   nullptr};
+const trigger_ops timer_trigger = {
+    "timer",
+    {{"delay_on", show_blink_delay_on, store_delay_on, BOARD_SETTING},
+     {"delay_off", show_blink_delay_off, store_delay_off, BOARD_SETTING}},
+    activate,
+    deactivate,
+    nullptr};
