@@ -39,6 +39,15 @@ void run_timer(sim_led &led, usec)
     set_brightness_now(led, d.restore);
 }
 
+// activate and state take a decimal 0 or 1, nothing else.
+int read_zero_or_one(std::string_view text, unsigned long &value)
+{
+    const int error = kernel_strtoul(text, 10, value);
+    if (error)
+        return error;
+    return value > 1 ? -EINVAL : 0;
+}
+
 int show_activate(const board &, const sim_led &led, std::string &text)
 {
     text = trigger_data_of<transient_data>(led).active ? "1\n" : "0\n";
@@ -48,11 +57,9 @@ int show_activate(const board &, const sim_led &led, std::string &text)
 int store_activate(board &b, sim_led &led, std::string_view text)
 {
     unsigned long value;
-    const int error = kernel_strtoul(text, 10, value);
+    const int error = read_zero_or_one(text, value);
     if (error)
         return error;
-    if (value > 1)
-        return -EINVAL;
     transient_data &d = trigger_data_of<transient_data>(led);
     if (!value && d.active) { // cancels the running timer
         led.trigger_timer.reset();
@@ -91,11 +98,9 @@ int show_state(const board &, const sim_led &led, std::string &text)
 int store_state(board &, sim_led &led, std::string_view text)
 {
     unsigned long value;
-    const int error = kernel_strtoul(text, 10, value);
+    const int error = read_zero_or_one(text, value);
     if (error)
         return error;
-    if (value > 1)
-        return -EINVAL;
     trigger_data_of<transient_data>(led).state = value ? LED_FULL : 0;
     return 0;
 }
