@@ -3,7 +3,7 @@
 // ledsim's command line: a malformed board description is refused with its
 // line and the problem before anything is mounted or run, and "run" passes
 // on the command's exit status.
-#include "program_run.h"
+#include "ledsim_run.h"
 
 #include <csignal>
 #include <glib.h>
@@ -13,13 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-// ledsim as built, with `arguments`.
-program_run ledsim(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), LEDSIM_PATH);
-    return run_program(arguments);
-}
 
 // Why this machine cannot serve a board, or empty when it can.
 std::string board_unavailable()

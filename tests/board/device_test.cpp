@@ -3,10 +3,9 @@
 // "ledsim capture" and "ledsim sample" on a fake LED class directory that
 // each case builds: what a board description and a recording make of it,
 // that the directory is only read, and the calls refused.
-#include "program_run.h"
+#include "ledsim_run.h"
 
 #include <csignal>
-#include <fstream>
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
@@ -19,21 +18,6 @@
 #include <vector>
 
 namespace {
-
-// ledsim as built, with `arguments`.
-program_run ledsim(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), LEDSIM_PATH);
-    return run_program(arguments);
-}
-
-std::string text_of(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A directory laid out as /sys/class/leds: one directory an LED, one file
 // an attribute.

@@ -5,14 +5,12 @@
 // one, an existing one replaced with its mode kept, a symlink written
 // through to its target. A device node, a FIFO or a directory at the name
 // is refused and left as it was; two names of one file are one file.
-#include "program_run.h"
+#include "ledsim_run.h"
 
 #include <fcntl.h>
-#include <fstream>
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -20,20 +18,6 @@
 #include <vector>
 
 namespace {
-
-program_run ledsim(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), LEDSIM_PATH);
-    return run_program(arguments);
-}
-
-std::string text_of(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool board_available()
 {

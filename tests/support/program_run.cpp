@@ -2,8 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #include "program_run.h"
 
+#include <fstream>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/wait.h>
 
 program_run run_program(const std::vector<std::string> &arguments)
@@ -25,4 +27,12 @@ program_run run_program(const std::vector<std::string> &arguments)
     g_free(out);
     g_free(error);
     return result;
+}
+
+std::string text_of(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }

@@ -14,3 +14,7 @@ struct program_run {
 
 // `arguments` starts with the program, found on PATH unless it names a path.
 program_run run_program(const std::vector<std::string> &arguments);
+
+// The whole of the file at `path`, such as one a program wrote; empty when
+// it cannot be read.
+std::string text_of(const std::string &path);
