@@ -75,3 +75,19 @@ def hex_colour(text):
 
 def distance(a, b):
     return max(abs(x - y) for x, y in zip(a, b))
+
+
+# The glow and the edge of a lamp blend into the picture; its middle not.
+TOLERANCE = 12
+
+
+def check_lamp_pixel(test, shot, centre, colour):
+    """The screenshot's pixel at a lamp's centre shows `colour`: a dark lamp
+    dark, but not the face around it."""
+    pixel = shot.getpixel((round(centre["x"]), round(centre["y"])))
+    if colour == "#000000":
+        beside = shot.getpixel((round(centre["x"] + centre["size"] * 1.5), round(centre["y"])))
+        test.assertLess(max(pixel), 40, pixel)
+        test.assertGreater(distance(pixel, beside), 20, (pixel, beside))
+    else:
+        test.assertLessEqual(distance(pixel, hex_colour(colour)), TOLERANCE, (pixel, colour))

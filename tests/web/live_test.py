@@ -22,7 +22,6 @@ from live_run import led  # noqa: E402
 
 LEDSIM, SOURCE = sys.argv[1], sys.argv[2]
 DEMO = os.path.join(SOURCE, "boards/demo.ini")
-TOLERANCE = 12
 
 
 class live(unittest.TestCase):
@@ -78,15 +77,8 @@ class live(unittest.TestCase):
         shot = b.screenshot()
         for lamp, colour in shown.items():
             with self.subTest(lamp=lamp):
-                c = b.run("return ledsimPage.centre(arguments[0])", lamp)
-                pixel = shot.getpixel((round(c["x"]), round(c["y"])))
-                if colour == "#000000":
-                    beside = shot.getpixel((round(c["x"] + c["size"] * 1.5), round(c["y"])))
-                    self.assertLess(max(pixel), 40, pixel)
-                    self.assertGreater(browser.distance(pixel, beside), 20, (pixel, beside))
-                else:
-                    self.assertLessEqual(browser.distance(pixel, browser.hex_colour(colour)),
-                                         TOLERANCE, (pixel, colour))
+                centre = b.run("return ledsimPage.centre(arguments[0])", lamp)
+                browser.check_lamp_pixel(self, shot, centre, colour)
 
 
 if __name__ == "__main__":

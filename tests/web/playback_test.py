@@ -27,8 +27,6 @@ SEEN = [
             "tally": "#000000"}),
     (7000, {"status": "#ff0000", "battery": "#ff0000", "power": "#00ff00"}),
 ]
-# The glow and the edge of a lamp blend into the picture; its middle not.
-TOLERANCE = 12
 
 
 def plot(*arguments):
@@ -65,16 +63,8 @@ class playback(unittest.TestCase):
                 with self.subTest(at=at, lamp=lamp):
                     self.assertEqual(b.run("return ledsimPage.colour(0, arguments[0])", lamp),
                                      colour)
-                    c = b.run("return ledsimPage.centre(0, arguments[0])", lamp)
-                    pixel = shot.getpixel((round(c["x"]), round(c["y"])))
-                    if colour == "#000000":
-                        # Dark, but not the face around it.
-                        beside = shot.getpixel((round(c["x"] + c["size"] * 1.5), round(c["y"])))
-                        self.assertLess(max(pixel), 40, pixel)
-                        self.assertGreater(browser.distance(pixel, beside), 20, (pixel, beside))
-                    else:
-                        self.assertLessEqual(browser.distance(pixel, browser.hex_colour(colour)),
-                                             TOLERANCE, pixel)
+                    centre = b.run("return ledsimPage.centre(0, arguments[0])", lamp)
+                    browser.check_lamp_pixel(self, shot, centre, colour)
 
     def test_two_recordings_list_what_diff_reports(self):
         actual = os.path.join(self.work.name, "actual.rec")
