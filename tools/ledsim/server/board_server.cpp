@@ -116,30 +116,48 @@ void pass_interrupts_on()
     sigaction(SIGINT, &action, nullptr);
 }
 
-void serve_until_command_ends(board_session &s, char **command, int command_terminal)
+// Serves the board on the main loop, the request thread and the timer
+// thread until the command has ended.
+void serve_command(board_session &s)
 {
-    s.loop = g_main_loop_new(nullptr, FALSE);
     const request_thread requests(s.fs, s.board.request_waiting);
+    const trigger_timers timers(s.board);
     const guint watches[] = {
         g_unix_fd_add(s.control.fd(), G_IO_IN, on_control_request, &s),
         g_unix_signal_add(SIGTERM, on_stop_signal, &s),
         g_unix_signal_add(SIGHUP, on_stop_signal, &s),
     };
-    pass_interrupts_on();
-    g_setenv(CONTROL_VARIABLE, s.control.variable().c_str(), TRUE);
-    command_has_own_terminal = command_terminal >= 0;
-    s.child = start_command(command, s.child_alive_fd, command_terminal);
-    interrupted_child = s.child;
-    if (s.child < 0) {
-        fprintf(stderr, "ledsim: cannot start the command: %s\n", strerror(errno));
-    } else {
-        g_child_watch_add(s.child, on_child_exit, &s);
-        g_main_loop_run(s.loop);
-    }
+    // Those that came meanwhile are handled now.
+    const sigset_t stop = stop_signals();
+    pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+    g_child_watch_add(s.child, on_child_exit, &s);
+    g_main_loop_run(s.loop);
     for (guint id : watches)
         g_source_remove(id);
     if (s.advance_source)
         g_source_remove(s.advance_source);
+}
+
+// The command is started before any thread of ledsim's (the request and
+// timer threads, GLib's signal thread): its process, until it execs,
+// allocates (libseccomp, the sanitizers' allocator), and a lock another
+// thread held at the fork would stay held in it for ever.
+void serve_until_command_ends(board_session &s, char **command, int command_terminal)
+{
+    s.loop = g_main_loop_new(nullptr, FALSE);
+    pass_interrupts_on();
+    g_setenv(CONTROL_VARIABLE, s.control.variable().c_str(), TRUE);
+    command_has_own_terminal = command_terminal >= 0;
+    const sigset_t stop = stop_signals();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &stop, &before);
+    s.child = start_command(command, s.child_alive_fd, command_terminal);
+    interrupted_child = s.child;
+    if (s.child < 0)
+        fprintf(stderr, "ledsim: cannot start the command: %s\n", strerror(errno));
+    else
+        serve_command(s);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     g_main_loop_unref(s.loop);
     if (s.child_alive_fd >= 0)
         close(s.child_alive_fd);
@@ -208,7 +226,6 @@ usec board_server::now() const
 
 int board_server::run(char **command, int command_terminal)
 {
-    const trigger_timers timers(s_->board);
     serve_until_command_ends(*s_, command, command_terminal);
     return s_->status;
 }

@@ -259,6 +259,15 @@ void keep_standard_descriptors_alone()
 
 } // namespace
 
+sigset_t stop_signals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
 pid_t start_command(char **command, int &alive_fd, int terminal)
 {
     int alive[2];
@@ -270,6 +279,8 @@ pid_t start_command(char **command, int &alive_fd, int terminal)
         // later children (the sanitizers' helpers too) stay in its own.
         close(alive[1]);
         end_with_parent(alive[0]);
+        const sigset_t stop = stop_signals();
+        sigprocmask(SIG_UNBLOCK, &stop, nullptr);
         if (terminal >= 0)
             take_terminal(terminal);
         if (unshare(CLONE_NEWPID) != 0)

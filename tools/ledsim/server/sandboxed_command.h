@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The led_lib authors
 #pragma once
 
+#include <csignal>
 #include <sys/types.h>
 
 // Starts the command below a small init of its own: pid 1 of a new PID
@@ -18,4 +19,9 @@
 // to be held open until that process has ended. A `terminal` (else -1)
 // becomes the command's controlling terminal, in a session of its own, and
 // stands in for each of ledsim's standard descriptors that is a terminal.
+// The stop signals reach the command even while the caller blocks them
+// (so that they wait until it handles them).
 pid_t start_command(char **command, int &alive_fd, int terminal);
+
+// The signals that ask the command to stop: SIGTERM and SIGHUP.
+sigset_t stop_signals();
