@@ -4,6 +4,7 @@
 // each case builds: what a board description and a recording make of it,
 // that the directory is only read, and the calls refused.
 #include "ledsim_run.h"
+#include "scratch_dir.h"
 
 #include <csignal>
 #include <glib.h>
@@ -25,17 +26,14 @@ class fake_led_class : public testing::Test {
 protected:
     void SetUp() override
     {
-        char *made = g_dir_make_tmp("ledsim-device-XXXXXX", nullptr);
-        ASSERT_NE(made, nullptr);
-        root_ = made;
-        g_free(made);
+        root_ = make_scratch_dir("ledsim-device-XXXXXX");
+        ASSERT_FALSE(root_.empty());
         dir = root_ + "/leds";
         g_mkdir(dir.c_str(), 0755);
     }
     void TearDown() override
     {
-        const std::string command = "rm -rf '" + root_ + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
+        ASSERT_TRUE(remove_scratch_dir(root_));
     }
 
     void led(const std::string &name, const std::map<std::string, std::string> &files)

@@ -6,6 +6,7 @@
 // through to its target. A device node, a FIFO or a directory at the name
 // is refused and left as it was; two names of one file are one file.
 #include "ledsim_run.h"
+#include "scratch_dir.h"
 
 #include <fcntl.h>
 #include <glib.h>
@@ -35,10 +36,8 @@ public:
 protected:
     void SetUp() override
     {
-        char *made = g_dir_make_tmp("ledsim-output-XXXXXX", nullptr);
-        ASSERT_NE(made, nullptr);
-        root_ = made;
-        g_free(made);
+        root_ = make_scratch_dir("ledsim-output-XXXXXX");
+        ASSERT_FALSE(root_.empty());
         const std::string led = path("leds/a:red");
         ASSERT_EQ(g_mkdir_with_parents(led.c_str(), 0755), 0);
         ASSERT_TRUE(g_file_set_contents((led + "/max_brightness").c_str(), "255\n", -1, nullptr));
@@ -50,7 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        ASSERT_EQ(system(("rm -rf '" + root_ + "'").c_str()), 0);
+        ASSERT_TRUE(remove_scratch_dir(root_));
     }
 
 private:
