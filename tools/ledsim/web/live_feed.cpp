@@ -28,6 +28,18 @@ live_feed::live_feed(const board &b)
         }
     }
     latest_.resize(lamps_.size());
+    trigger_index("");
+}
+
+uint32_t live_feed::trigger_index(const std::string &text)
+{
+    const auto found = trigger_of_text_.find(text);
+    if (found != trigger_of_text_.end())
+        return found->second;
+    const auto index = static_cast<uint32_t>(trigger_texts_.size());
+    trigger_texts_.push_back(text);
+    trigger_of_text_.emplace(text, index);
+    return index;
 }
 
 void live_feed::on_change(const led_change &c)
@@ -41,7 +53,7 @@ void live_feed::on_change(const led_change &c)
     // A blink changes the brightness alone: its lamp's triggers stay.
     if (triggers_[c.index] != c.after.trigger) {
         triggers_[c.index] = c.after.trigger;
-        now.trigger = lamp_triggers(l, triggers_);
+        now.trigger = trigger_index(lamp_triggers(l, triggers_));
     }
     if (now == latest_[lamp_index])
         return;
@@ -54,18 +66,26 @@ void live_feed::on_change(const led_change &c)
     }
 }
 
-std::vector<lamp_change> live_feed::take(bool &overflowed)
+void live_feed::copy_triggers(std::vector<std::string> &to) const
 {
+    to.insert(to.end(), trigger_texts_.begin() + static_cast<std::ptrdiff_t>(to.size()),
+              trigger_texts_.end());
+}
+
+void live_feed::take(std::vector<lamp_change> &into, bool &overflowed,
+                     std::vector<std::string> &triggers)
+{
+    into.clear();
     const std::lock_guard<std::mutex> hold(lock_);
     overflowed = overflowed_;
     overflowed_ = false;
-    std::vector<lamp_change> taken;
-    taken.swap(pending_);
-    return taken;
+    into.swap(pending_);
+    copy_triggers(triggers);
 }
 
-std::vector<lamp_state> live_feed::latest() const
+std::vector<lamp_state> live_feed::latest(std::vector<std::string> &triggers) const
 {
     const std::lock_guard<std::mutex> hold(lock_);
+    copy_triggers(triggers);
     return latest_;
 }

@@ -4,16 +4,18 @@
 
 #include "common/json_text.h"
 #include "common/lamp.h"
+#include "timeline/line_buffer.h"
 #include "web/live_feed.h"
 #include "web/page_assets.h"
 #include "web/panel_json.h"
 #include "web/web_guard.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <libsoup/soup.h>
+#include <string_view>
 #include <sys/socket.h>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -77,13 +79,18 @@ struct web_server {
     web_server(const web_server &) = delete;
     web_server &operator=(const web_server &) = delete;
     bool bind(std::string &problem);
-    void send(stream_client &client, const std::string &event);
-    void send_all(const std::string &event);
-    std::string snapshot_event() const;
+    void send(stream_client &client, std::string_view event);
+    void send_all(std::string_view event);
+    std::string snapshot_event();
     bool frame();
     // A trigger's text as a JSON string, made once for each text.
-    const std::string &quoted(const std::string &trigger);
-    std::unordered_map<std::string, std::string> quoted_triggers;
+    const std::string &quoted(uint32_t trigger);
+
+    // Kept from frame to frame, so that a frame allocates nothing.
+    std::vector<lamp_change> changes;
+    std::vector<std::string> triggers;        // the feed's texts, by index
+    std::vector<std::string> quoted_triggers; // the same as JSON strings
+    line_buffer message;
 };
 
 namespace {
@@ -105,10 +112,35 @@ JsonBuilder *begin_message(usec at)
     return builder;
 }
 
-void add_state(JsonBuilder *builder, const lamp_state &s)
+void add_state(JsonBuilder *builder, const lamp_state &s, const std::vector<std::string> &triggers)
 {
     json_builder_add_string_value(builder, colour_hex(s.colour).c_str());
-    json_builder_add_string_value(builder, s.trigger.c_str());
+    json_builder_add_string_value(builder, triggers[s.trigger].c_str());
+}
+
+// One change as the page reads it, [lamp,"#rrggbb",trigger,ms]: its numbers
+// formatted on the stack, so that the message grows by three appends.
+void add_change(line_buffer &out, const lamp_change &c, std::string_view quoted_trigger)
+{
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    char text[48];
+    char *end = text + sizeof text;
+    char *p = text;
+    *p++ = '[';
+    p = std::to_chars(p, end, c.lamp).ptr;
+    memcpy(p, ",\"#", 3);
+    p += 3;
+    for (unsigned shift = 24; shift > 0; shift -= 4)
+        *p++ = DIGITS[(c.state.colour >> (shift - 4)) & 0xfu];
+    memcpy(p, "\",", 2);
+    p += 2;
+    out.add(std::string_view(text, static_cast<size_t>(p - text)));
+    out.add(quoted_trigger);
+    p = text;
+    *p++ = ',';
+    p = std::to_chars(p, end, c.at / 1000).ptr;
+    *p++ = ']';
+    out.add(std::string_view(text, static_cast<size_t>(p - text)));
 }
 
 void on_connection_gone(gpointer data, GObject *)
@@ -237,7 +269,7 @@ void start_stream(web_server &s, SoupServerMessage *message)
     g_signal_connect(message, "finished", G_CALLBACK(on_stream_finished), &s);
     if (s.clients.empty()) {
         bool overflowed;
-        s.feed->take(overflowed); // the snapshot holds all of it
+        s.feed->take(s.changes, overflowed, s.triggers); // the snapshot holds all of it
         s.frame_timer = g_timeout_add(FRAME_MS, on_frame, &s);
     }
     s.send(*client, s.snapshot_event());
@@ -282,7 +314,7 @@ web_server::~web_server()
     }
 }
 
-void web_server::send(stream_client &client, const std::string &event)
+void web_server::send(stream_client &client, std::string_view event)
 {
     if (client.unwritten >= UNWRITTEN_MAX) {
         client.behind = true;
@@ -294,22 +326,22 @@ void web_server::send(stream_client &client, const std::string &event)
     soup_server_message_unpause(client.message);
 }
 
-void web_server::send_all(const std::string &event)
+void web_server::send_all(std::string_view event)
 {
     for (auto &client : clients)
         send(*client, event);
 }
 
-std::string web_server::snapshot_event() const
+std::string web_server::snapshot_event()
 {
     JsonBuilder *builder = begin_message(now());
     json_builder_set_member_name(builder, "full");
     json_builder_add_boolean_value(builder, TRUE);
     json_builder_set_member_name(builder, "s");
     json_builder_begin_array(builder);
-    for (const lamp_state &state : feed->latest()) {
+    for (const lamp_state &state : feed->latest(triggers)) {
         json_builder_begin_array(builder);
-        add_state(builder, state);
+        add_state(builder, state, triggers);
         json_builder_end_array(builder);
     }
     json_builder_end_array(builder);
@@ -322,7 +354,7 @@ std::string web_server::snapshot_event() const
 bool web_server::frame()
 {
     bool overflowed = false;
-    const std::vector<lamp_change> changes = feed->take(overflowed);
+    feed->take(changes, overflowed, triggers);
     if (clients.empty() || (changes.empty() && !overflowed))
         return false;
     time_sent = now();
@@ -331,30 +363,33 @@ bool web_server::frame()
         send_all(snapshot_event());
         return true;
     }
-    // Written by hand: a busy board makes thousands of these a second, and
-    // only a trigger's name needs escaping.
-    std::string text = "data: {\"t\":" + std::to_string(time_sent / 1000) + ",\"c\":[";
+    // Written by hand into one buffer: a busy board makes thousands of
+    // these a second, and only a trigger's name needs escaping.
+    message.clear();
+    message.add("data: {\"t\":");
+    message.add_number(time_sent / 1000);
+    message.add(",\"c\":[");
     for (const lamp_change &c : changes) {
-        text += "[" + std::to_string(c.lamp) + ",\"" + colour_hex(c.state.colour) + "\"," +
-                quoted(c.state.trigger) + "," + std::to_string(c.at / 1000) + "],";
+        if (&c != &changes.front())
+            message.add(',');
+        add_change(message, c, quoted(c.state.trigger));
     }
-    text.back() = ']';
-    text += "}\n\n";
-    send_all(text);
+    message.add("]}\n\n");
+    send_all(message.text());
     return true;
 }
 
-const std::string &web_server::quoted(const std::string &trigger)
+const std::string &web_server::quoted(uint32_t trigger)
 {
-    const auto found = quoted_triggers.find(trigger);
-    if (found != quoted_triggers.end())
-        return found->second;
-    JsonNode *node = json_node_init_string(json_node_alloc(), trigger.c_str());
-    gchar *json = json_to_string(node, FALSE);
-    json_node_unref(node);
-    const auto added = quoted_triggers.emplace(trigger, json);
-    g_free(json);
-    return added.first->second;
+    while (quoted_triggers.size() <= trigger) {
+        JsonNode *node =
+            json_node_init_string(json_node_alloc(), triggers[quoted_triggers.size()].c_str());
+        gchar *json = json_to_string(node, FALSE);
+        json_node_unref(node);
+        quoted_triggers.emplace_back(json);
+        g_free(json);
+    }
+    return quoted_triggers[trigger];
 }
 
 bool web_server::bind(std::string &problem)
