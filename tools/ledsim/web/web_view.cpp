@@ -259,7 +259,7 @@ void start_stream(web_server &s, SoupServerMessage *message)
     SoupMessageHeaders *headers = soup_server_message_get_response_headers(message);
     soup_message_headers_set_content_type(headers, "text/event-stream", nullptr);
     soup_message_headers_replace(headers, "Cache-Control", "no-store");
-    soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
+    soup_message_headers_set_encoding(headers, SOUP_ENCODING_EOF);
     soup_message_body_set_accumulate(soup_server_message_get_response_body(message), FALSE);
     soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
     auto client = std::make_unique<stream_client>();

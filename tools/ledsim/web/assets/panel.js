@@ -9,7 +9,7 @@ const SVG_NS = 'http://www.w3.org/2000/svg';
 const OFF = '#000000';
 // How far back the strips below the panel reach, in milliseconds.
 const STRIP_MS = 10000;
-// A lamp's colours kept for the strip, at most.
+// A lamp's colours kept for the strip: at least this many, at most twice.
 const HISTORY_MAX = 4096;
 const STRIP_WIDTH = 600; // pixels of the strips' canvas
 const GLOW_LAMPS_MAX = 64;
@@ -197,7 +197,8 @@ class Panel {
     this.holds[i].feed(colour);
     const h = this.history[i];
     h.push([at, colour]);
-    if (h.length > HISTORY_MAX) h.splice(0, h.length - HISTORY_MAX);
+    // Cut by halves: cut by one, every change past the bound moved them all.
+    if (h.length > 2 * HISTORY_MAX) h.splice(0, h.length - HISTORY_MAX);
   }
 
   // Draws, at once, what the lamp shows: a jump, not a change seen live.
