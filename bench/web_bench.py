@@ -13,10 +13,11 @@ boards: the demonstration board, each lamp's red channel blinking every
 10 ms, and 2,000 LEDs on 50 ms timers.
 
 What --web costs: the demonstration board blinking every 10 ms for S
-seconds, once with --web and a client reading its events, once without,
-in paired rounds (N, a new random order each); the figure is the median of
-the per-round ratios of the CPU time of ledsim's threads (the command's
-own processes apart), with the interquartile range."""
+seconds, with --web and a client reading its events and without, the two
+runs side by side over the same seconds, in rounds (N, started in a new
+random order each); the figure is the median of the per-round ratios of
+the CPU time of ledsim's threads (the command's own processes apart), with
+the interquartile range."""
 
 import os
 import random
@@ -143,23 +144,31 @@ def read_events(url, authority, stop_reading):
                 pass
 
 
-def one_run(web, lamps, directory):
-    run = live_run.LiveRun(LEDSIM, DEMO, os.path.join(directory, "cpu.trace"), web=web,
-                           virtual_clock=False)
+def side_by_side(ledsims, lamps, directory):
+    """The CPU seconds of runs of the demonstration board blinking, each
+    ledsim given as (path, web), all at once over the same seconds: a
+    busy machine's load falls on all of them alike."""
+    runs, readers = [], []
     done = threading.Event()
-    reader = None
-    if web:
-        reader = threading.Thread(target=read_events, args=(run.url, run.authority, done))
-        reader.start()
-    blink(run, [f"{lamp}:red" for lamp in lamps], 10)
-    before = cpu_seconds(run.process.pid)
+    for n, (ledsim, web) in enumerate(ledsims):
+        run = live_run.LiveRun(ledsim, DEMO, os.path.join(directory, f"cpu{n}.trace"), web=web,
+                               virtual_clock=False)
+        runs.append(run)
+        if web:
+            readers.append(threading.Thread(target=read_events,
+                                            args=(run.url, run.authority, done)))
+            readers[-1].start()
+    for run in runs:
+        blink(run, [f"{lamp}:red" for lamp in lamps], 10)
+    before = [cpu_seconds(run.process.pid) for run in runs]
     time.sleep(SECONDS)
-    used = cpu_seconds(run.process.pid) - before
+    used = [cpu_seconds(run.process.pid) - b for run, b in zip(runs, before)]
     done.set()
-    if reader:
+    for reader in readers:
         reader.join()
-    status, rest = run.end()
-    assert status == 0, rest
+    for run in runs:
+        status, rest = run.end()
+        assert status == 0, rest
     return used
 
 
@@ -169,7 +178,7 @@ def cpu_overhead(directory):
     for _ in range(ROUNDS):
         order = [True, False]
         random.shuffle(order)
-        used = {web: one_run(web, lamps, directory) for web in order}
+        used = dict(zip(order, side_by_side([(LEDSIM, web) for web in order], lamps, directory)))
         ratios.append(used[True] / used[False])
         plain.append(used[False])
         served.append(used[True])
