@@ -22,6 +22,8 @@ constexpr long long SAME_CHANGE_MS = 2;
 constexpr size_t WRITE_SIZE = 64 * 1024;
 
 const char *const CHANNELS[] = {"red", "green", "blue"};
+const char *const NOT_A_CHANGE =
+    "not a change (\"MS LED colour #RRGGBB [kernel]\" or \"MS LED trigger NAME\")";
 
 bool parse_count(const std::string &word, long long &value)
 {
@@ -133,32 +135,104 @@ bool recording_reader::next(recorded_change &c, std::string &problem)
     return !ended_ && !failed_ && read_change(c, problem);
 }
 
-bool recording_reader::read_change(recorded_change &c, std::string &problem)
+// "ledsim-recording VERSION", the first line.
+bool recording_reader::read_version(const std::string &line, std::string &problem)
+{
+    const auto words = words_of(line);
+    if (words.size() != 2 || words[0] != MAGIC)
+        return fail(1,
+                    std::string("not a ledsim recording (it starts with \"") + MAGIC + " " +
+                        std::to_string(RECORDING_VERSION) + "\")",
+                    problem);
+    if (words[1] != std::to_string(RECORDING_VERSION) &&
+        words[1] != std::to_string(SAMPLED_RECORDING_VERSION))
+        return fail(1,
+                    "a recording of format version " + words[1].substr(0, 20) +
+                        "; this ledsim reads versions " + std::to_string(RECORDING_VERSION) +
+                        " and " + std::to_string(SAMPLED_RECORDING_VERSION),
+                    problem);
+    sampled_version_ = words[1] == std::to_string(SAMPLED_RECORDING_VERSION);
+    return true;
+}
+
+// The lines around the changes: board, sampled, led and end. `taken` says
+// whether the line is one of them.
+bool recording_reader::read_description(const std::vector<std::string> &words, size_t number,
+                                        bool &taken, std::string &problem)
 {
     recording &r = r_;
-    const char *const not_a_change = "not a change (\"MS LED colour #RRGGBB [kernel]\" or \"MS LED "
-                                     "trigger NAME\")";
+    taken = true;
+    long long at = 0;
+    if (words[0] == "board" && words.size() == 2 && r.board.empty() && r.leds.empty()) {
+        r.board = words[1];
+    } else if (words[0] == "sampled") {
+        const std::string wrong = read_sample_rate(words, sampled_version_, r);
+        if (!wrong.empty())
+            return fail(number, wrong, problem);
+    } else if (words[0] == "led" && words.size() >= 3 && !r.board.empty() && !any_change_) {
+        if (!led_index_.emplace(words[1], static_cast<uint32_t>(r.leds.size())).second)
+            return fail(number, "a second led line for " + words[1].substr(0, 64), problem);
+        r.leds.push_back(words[1]);
+        std::string channels;
+        for (size_t w = 2; w < words.size(); ++w)
+            channels += (w > 2 ? " " : "") + words[w];
+        r.led_channels.push_back(channels);
+    } else if (words[0] == "end" && words.size() == 2 && parse_count(words[1], at)) {
+        if (at < last_ms_)
+            return fail(number, "the end comes before the last change", problem);
+        r.end_ms = at;
+        r.end_line = static_cast<int>(number);
+        ended_ = true;
+    } else {
+        taken = false;
+    }
+    return true;
+}
+
+// "MS LED colour #RRGGBB [kernel]" or "MS LED trigger NAME".
+bool recording_reader::read_one_change(const std::vector<std::string> &words, size_t number,
+                                       recorded_change &c, std::string &problem)
+{
+    if (r_.board.empty())
+        return fail(number, "expected \"board NAME\" before the changes", problem);
+    c = recorded_change{};
+    c.line = static_cast<int>(number);
+    if (words.size() < 4 || !parse_count(words[0], c.at_ms))
+        return fail(number, NOT_A_CHANGE, problem);
+    const auto led = led_index_.find(words[1]);
+    if (led == led_index_.end())
+        return fail(number, "LED " + words[1].substr(0, 64) + " has no led line", problem);
+    c.led = led->second;
+    if (words[2] == "colour" && parse_colour(words[3], c.colour) &&
+        (words.size() == 4 || (words.size() == 5 && words[4] == "kernel"))) {
+        c.by_kernel = words.size() == 5;
+    } else if (words[2] == "trigger" && words.size() == 4) {
+        c.is_trigger = true;
+        const auto [found, added] =
+            trigger_index_.emplace(words[3], static_cast<uint32_t>(r_.triggers.size()));
+        if (added)
+            r_.triggers.push_back(words[3]);
+        c.trigger = found->second;
+    } else {
+        return fail(number, NOT_A_CHANGE, problem);
+    }
+    if (c.at_ms < last_ms_)
+        return fail(number, "the time goes back", problem);
+    any_change_ = true;
+    last_ms_ = c.at_ms;
+    return true;
+}
+
+bool recording_reader::read_change(recorded_change &c, std::string &problem)
+{
     std::string line;
     while (lines_->next(line, problem)) {
         const size_t number = lines_->number();
         if (lines_->unterminated())
             return fail(number, "truncated: the last line has no end", problem);
         if (number == 1) {
-            const auto words = words_of(line);
-            if (words.size() != 2 || words[0] != MAGIC)
-                return fail(number,
-                            std::string("not a ledsim recording (it starts with \"") + MAGIC + " " +
-                                std::to_string(RECORDING_VERSION) + "\")",
-                            problem);
-            if (words[1] != std::to_string(RECORDING_VERSION) &&
-                words[1] != std::to_string(SAMPLED_RECORDING_VERSION))
-                return fail(number,
-                            "a recording of format version " + words[1].substr(0, 20) +
-                                "; this ledsim reads versions " +
-                                std::to_string(RECORDING_VERSION) + " and " +
-                                std::to_string(SAMPLED_RECORDING_VERSION),
-                            problem);
-            sampled_version_ = words[1] == std::to_string(SAMPLED_RECORDING_VERSION);
+            if (!read_version(line, problem))
+                return false;
             continue;
         }
         if (line.empty() || line[0] == '#')
@@ -173,64 +247,12 @@ bool recording_reader::read_change(recorded_change &c, std::string &problem)
             return fail(number, "a line after the end line", problem);
         const auto words = words_of(line);
         if (words.empty())
-            return fail(number, not_a_change, problem);
-        if (words[0] == "board" && words.size() == 2 && r.board.empty() && r.leds.empty()) {
-            r.board = words[1];
-            continue;
-        }
-        if (words[0] == "sampled") {
-            const std::string wrong = read_sample_rate(words, sampled_version_, r);
-            if (!wrong.empty())
-                return fail(number, wrong, problem);
-            continue;
-        }
-        if (words[0] == "led" && words.size() >= 3 && !r.board.empty() && !any_change_) {
-            if (!led_index_.emplace(words[1], static_cast<uint32_t>(r.leds.size())).second)
-                return fail(number, "a second led line for " + words[1].substr(0, 64), problem);
-            r.leds.push_back(words[1]);
-            std::string channels;
-            for (size_t w = 2; w < words.size(); ++w)
-                channels += (w > 2 ? " " : "") + words[w];
-            r.led_channels.push_back(channels);
-            continue;
-        }
-        long long at = 0;
-        if (words[0] == "end" && words.size() == 2 && parse_count(words[1], at)) {
-            if (at < last_ms_)
-                return fail(number, "the end comes before the last change", problem);
-            r.end_ms = at;
-            r.end_line = static_cast<int>(number);
-            ended_ = true;
-            continue;
-        }
-        if (r.board.empty())
-            return fail(number, "expected \"board NAME\" before the changes", problem);
-        c = recorded_change{};
-        c.line = static_cast<int>(number);
-        if (words.size() < 4 || !parse_count(words[0], c.at_ms))
-            return fail(number, not_a_change, problem);
-        const auto led = led_index_.find(words[1]);
-        if (led == led_index_.end())
-            return fail(number, "LED " + words[1].substr(0, 64) + " has no led line", problem);
-        c.led = led->second;
-        if (words[2] == "colour" && parse_colour(words[3], c.colour) &&
-            (words.size() == 4 || (words.size() == 5 && words[4] == "kernel"))) {
-            c.by_kernel = words.size() == 5;
-        } else if (words[2] == "trigger" && words.size() == 4) {
-            c.is_trigger = true;
-            const auto [found, added] =
-                trigger_index_.emplace(words[3], static_cast<uint32_t>(r.triggers.size()));
-            if (added)
-                r.triggers.push_back(words[3]);
-            c.trigger = found->second;
-        } else {
-            return fail(number, not_a_change, problem);
-        }
-        if (c.at_ms < last_ms_)
-            return fail(number, "the time goes back", problem);
-        any_change_ = true;
-        last_ms_ = c.at_ms;
-        return true;
+            return fail(number, NOT_A_CHANGE, problem);
+        bool described = false;
+        if (!read_description(words, number, described, problem))
+            return false;
+        if (!described)
+            return read_one_change(words, number, c, problem);
     }
     failed_ = !problem.empty();
     if (failed_)

@@ -92,6 +92,11 @@ public:
 
 private:
     bool read_change(recorded_change &c, std::string &problem);
+    bool read_version(const std::string &line, std::string &problem);
+    bool read_description(const std::vector<std::string> &words, size_t number, bool &taken,
+                          std::string &problem);
+    bool read_one_change(const std::vector<std::string> &words, size_t number, recorded_change &c,
+                         std::string &problem);
     bool fail(size_t number, const std::string &what, std::string &problem);
 
     std::unique_ptr<input_lines> lines_;
