@@ -221,29 +221,45 @@ class Panel {
     this.drawStrips(now);
   }
 
-  // One canvas, a row a lamp, the latest time at its right edge.
+  // One canvas, a row a lamp, the latest time at its right edge. The
+  // canvas is a ring twice the window's width, each column drawn at x and
+  // x + STRIP_WIDTH, and slides under its window by a transform: a frame
+  // draws the newest slice and moves nothing.
   makeStrips() {
     const box = htmlElement('div', 'strips');
     this.rowHeight = this.lamps.length <= 64 ? 10 : 3;
-    const canvas = htmlElement('canvas', 'strip');
-    canvas.width = STRIP_WIDTH;
+    const view = htmlElement('div', 'strip');
+    const canvas = htmlElement('canvas');
+    canvas.width = 2 * STRIP_WIDTH;
     canvas.height = this.lamps.length * (this.rowHeight + 1);
-    canvas.style.height = `${canvas.height}px`; // rows beside their names, whatever the width
+    view.style.height = `${canvas.height}px`; // rows beside their names, whatever the width
+    view.append(canvas);
     if (this.lamps.length <= 64) {
       const names = htmlElement('div', 'strip-names');
       for (const l of this.lamps) names.append(htmlElement('div', '', l.name));
       box.append(names);
     }
-    box.append(canvas);
+    box.append(view);
     box.title = `the last ${STRIP_MS / 1000} s of each lamp, in board order`;
     this.strip = canvas.getContext('2d');
     this.stripTime = null; // the board's time at the canvas's right edge
     return box;
   }
 
+  // Fills the ring's rows from y, `height` high, from `from` to `to` ms.
+  fillSpan(y, height, from, to, colour) {
+    const scale = STRIP_WIDTH / STRIP_MS;
+    const x = ((from * scale) % STRIP_WIDTH + STRIP_WIDTH) % STRIP_WIDTH;
+    const width = Math.max(1, (to - from) * scale);
+    this.strip.fillStyle = colour;
+    this.strip.fillRect(x, y, width, height);
+    this.strip.fillRect(x + STRIP_WIDTH, y, width, height);
+    if (x + width > STRIP_WIDTH) this.strip.fillRect(x - STRIP_WIDTH, y, width, height);
+  }
+
   // Fills lamp i's row from `from` to `to` ms with what it showed then.
   fillRow(i, from, to) {
-    const h = this.history[i], scale = STRIP_WIDTH / STRIP_MS, y = i * (this.rowHeight + 1);
+    const h = this.history[i], y = i * (this.rowHeight + 1);
     let low = 0, high = h.length - 1;
     while (low < high) {
       const middle = (low + high + 1) >> 1;
@@ -252,34 +268,32 @@ class Panel {
     for (let k = low; k < h.length && h[k][0] < to; ++k) {
       const start = Math.max(h[k][0], from);
       const end = k + 1 < h.length ? Math.min(h[k + 1][0], to) : to;
-      this.strip.fillStyle = h[k][1];
-      this.strip.fillRect(STRIP_WIDTH - (to - start) * scale, y, Math.max(1, (end - start) * scale),
-        this.rowHeight);
+      this.fillSpan(y, this.rowHeight, start, end, h[k][1]);
     }
   }
 
-  // Moves the strips on to `now`: the picture slides left and only the new
-  // slice is drawn, so that a frame costs a rectangle a lamp; a jump back or
-  // across the whole window draws all of it anew.
+  // Moves the strips on to `now`: only the new slice is drawn, so that a
+  // frame costs a rectangle a lamp; a jump back or across the whole window
+  // draws all of it anew.
   drawStrips(now) {
     const msPerPixel = STRIP_MS / STRIP_WIDTH;
+    const c = this.strip.canvas;
     let from = this.stripTime;
     if (from === null || now < from || now - from >= STRIP_MS) {
       this.strip.fillStyle = OFF;
-      this.strip.fillRect(0, 0, STRIP_WIDTH, this.strip.canvas.height);
+      this.strip.fillRect(0, 0, c.width, c.height);
       from = now - STRIP_MS;
     } else {
       const dx = Math.floor((now - from) / msPerPixel);
       if (dx < 1) return;
       now = from + dx * msPerPixel;
-      const c = this.strip.canvas;
-      this.strip.drawImage(c, dx, 0, STRIP_WIDTH - dx, c.height, 0, 0, STRIP_WIDTH - dx, c.height);
-      this.strip.fillStyle = OFF;
-      this.strip.fillRect(STRIP_WIDTH - dx, 0, dx, c.height);
+      this.fillSpan(0, c.height, from, now, OFF);
     }
     for (let i = 0; i < this.lamps.length; ++i)
       if (this.history[i].length) this.fillRow(i, from, now);
     this.stripTime = now;
+    const left = ((now / msPerPixel) % STRIP_WIDTH + STRIP_WIDTH) % STRIP_WIDTH;
+    c.style.transform = `translateX(${(-50 * left) / STRIP_WIDTH}%)`;
   }
 
   // Draws the strips whole, as they are at `now` (after a jump).
