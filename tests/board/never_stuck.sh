@@ -6,8 +6,9 @@
 #    next tick, as the kernel's does: it shows 255, then 0, reads and
 #    SIGTERM are answered, and on the virtual clock an advance ends;
 #  - 2,000 LEDs blinking on 1 ms timers: reads and SIGTERM are answered;
-#  - a long advance on the virtual clock: reads are answered while it goes
-#    on, and its client waits for it to end and exits 0.
+#  - on the virtual clock, with 1,000 LEDs blinking: a short advance's
+#    client waits for it to end and exits 0; reads and SIGTERM are answered
+#    while an advance goes on that no machine could finish meanwhile.
 # Each read must be answered within 2 s, SIGTERM within 5 s. Exits 77
 # (skipped) without FUSE or user namespaces.
 set -euo pipefail
@@ -83,13 +84,16 @@ try "2,000 LEDs on 1 ms timers" "$work/many.ini" "$(blink 2000)
 [ "$said" = "$(printf 'delay 1\n%.0s' 1 2 3 4 5 | head -c -1)" ] ||
     fail "2,000 LEDs on 1 ms timers: reads not answered: $said"
 
+# Two million edges for the short advance, two thousand million for each
+# second of the long one.
 try "long advance" "$work/many.ini" "$(blink 1000)
-    '$ledsim' advance 20000 & advance=\$!
+    '$ledsim' advance 1000; echo \"short advance \$?\"
+    '$ledsim' advance 1000000000 & advance=\$!
     sleep 0.3
     $(read_file $leds/led0:red/delay_on); echo \"during \$shown\"
-    wait \$advance; echo \"advance \$?\"" --virtual-clock
-[ "$said" = "$(printf 'during 1\nadvance 0')" ] ||
-    fail "long advance: not answered while it went on, or failed: $said"
+    kill -0 \$advance && echo 'still advancing'" --virtual-clock
+[ "$said" = "$(printf 'short advance 0\nduring 1\nstill advancing')" ] ||
+    fail "long advance: failed, or not answered while it went on: $said"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "ok: a zero-duration pattern, 2,000 LEDs on 1 ms timers and a long advance"

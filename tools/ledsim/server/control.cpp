@@ -251,6 +251,8 @@ bool control_server::carry_on_advance(served_board &board)
         const std::lock_guard<std::mutex> hold(board.lock);
         done = advance_some(board);
     }
+    if (!done && board.request_waiting)
+        let_requests_in(board);
     const auto now = std::chrono::steady_clock::now();
     if (!done && now < advancing_told_ + ADVANCING_EVERY)
         return true;

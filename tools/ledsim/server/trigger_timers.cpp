@@ -15,6 +15,10 @@ namespace {
 constexpr auto MOST_EDGE_TIME = std::chrono::milliseconds(2);
 constexpr auto MOST_REQUEST_EDGE_TIME = std::chrono::microseconds(200);
 constexpr auto LOCK_FREE_TIME = std::chrono::microseconds(200);
+// How long a request that waits for the lock is let in before the next
+// stretch, at most: a mutex is not fair, and the one who let it go would
+// take it again before a loaded machine wakes the request.
+constexpr auto MOST_HANDOVER_TIME = std::chrono::milliseconds(20);
 // Edges more than this behind the machine's clock run late, at this lag:
 // a board with more edges than the machine can run slows its blinking down
 // as a loaded kernel does, instead of falling further behind for ever.
@@ -68,10 +72,19 @@ void timers_may_have_moved(served_board &s)
         s.timers_changed.notify_all();
 }
 
+void let_requests_in(served_board &s)
+{
+    const auto give_up = std::chrono::steady_clock::now() + MOST_HANDOVER_TIME;
+    do
+        std::this_thread::sleep_for(LOCK_FREE_TIME);
+    while (s.request_waiting && std::chrono::steady_clock::now() < give_up);
+}
+
 bool advance_some(served_board &s)
 {
     const usec to = *s.advancing_to;
-    const bool more = run_edges(s.state, to, MOST_EDGE_TIME);
+    const bool more =
+        run_edges(s.state, to, MOST_EDGE_TIME, [&s] { return s.request_waiting.load(); });
     s.writes.flush();
     s.clock.advance((more ? s.state.now : to) - s.clock.now());
     if (!more)
@@ -108,7 +121,7 @@ void trigger_timers::run()
         served_.writes.flush();
         if (more) {
             hold.unlock();
-            std::this_thread::sleep_for(LOCK_FREE_TIME);
+            let_requests_in(served_);
             hold.lock();
             continue;
         }

@@ -19,6 +19,11 @@ bool catch_up(served_board &s);
 // next timer now falls due before it would wake. The caller holds the lock.
 void timers_may_have_moved(served_board &s);
 
+// Called without the lock after a stretch that did not finish: leaves
+// the lock free for a while, and until a file request that waits for it
+// has been served, for a bounded time.
+void let_requests_in(served_board &s);
+
 // With a virtual clock and an advance under way: runs it on for a bounded
 // stretch; true once the board's time has reached its end. The caller
 // holds the lock.
