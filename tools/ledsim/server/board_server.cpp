@@ -138,10 +138,9 @@ void serve_command(board_session &s)
         g_source_remove(s.advance_source);
 }
 
-// The command is started before any thread of ledsim's (the request and
-// timer threads, GLib's signal thread): its process, until it execs,
-// allocates (libseccomp, the sanitizers' allocator), and a lock another
-// thread held at the fork would stay held in it for ever.
+// The command is started before any thread of the board's (the request
+// and timer threads, GLib's signal thread); its process allocates nothing
+// until it execs, for the threads of --web and --view that may run.
 void serve_until_command_ends(board_session &s, char **command, int command_terminal)
 {
     s.loop = g_main_loop_new(nullptr, FALSE);

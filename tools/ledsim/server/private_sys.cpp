@@ -13,35 +13,41 @@
 
 namespace {
 
-const char *const USERNS_REFUSED =
-    "cannot create a user namespace: %s.\n"
-    "This system does not allow unprivileged user namespaces. Allow them with\n"
-    "  sysctl -w kernel.unprivileged_userns_clone=1   (where that setting exists)\n"
-    "  sysctl -w user.max_user_namespaces=15000       (where it is 0)\n"
-    "  sysctl -w kernel.apparmor_restrict_unprivileged_userns=0   (where AppArmor restricts "
-    "them)\n"
-    "or run ledsim as root.";
-
 std::string failure(const char *what, int error)
 {
     return std::string(what) + ": " + strerror(error);
 }
 
-bool write_file(const char *path, const std::string &text)
+// Writes a file of /proc below `dir` (or a path from the root), without
+// allocating.
+bool write_file(int dir, const char *path, const char *text)
 {
-    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    const int fd = openat(dir, path, O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const size_t length = strlen(text);
+    const bool ok = write(fd, text, length) == static_cast<ssize_t>(length);
     close(fd);
     return ok;
 }
 
-std::string userns_refused(int error)
+// "ID ID 1": the one id mapped to itself. No snprintf: it may allocate.
+void map_of_one(unsigned long id, char (&text)[64])
 {
-    char text[1024];
-    snprintf(text, sizeof text, USERNS_REFUSED, strerror(error));
-    return text;
+    char digits[24];
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + id % 10);
+        id /= 10;
+    } while (id != 0);
+    size_t at = 0;
+    for (int copy = 0; copy < 2; ++copy) {
+        for (size_t i = count; i > 0; --i)
+            text[at++] = digits[i - 1];
+        text[at++] = ' ';
+    }
+    text[at++] = '1';
+    text[at] = '\0';
 }
 
 bool unshare_user_and_mounts()
@@ -51,26 +57,28 @@ bool unshare_user_and_mounts()
 
 // Enters a new user namespace (and mount namespace in it), and has a
 // helper left behind in the parent namespace map every id into it: only a
-// process with the capabilities there may. `entered` says whether the
-// namespace was made; false when the map was not written (a container may
-// hold fewer ids).
+// process with the capabilities there may. It reaches the maps through
+// this process's /proc directory, opened before. `entered` says whether
+// the namespace was made; false when the map was not written (a container
+// may hold fewer ids).
 bool enter_with_all_ids(bool &entered)
 {
     int go[2];
     if (pipe2(go, O_CLOEXEC) != 0)
         return false;
-    const pid_t inside = getpid();
-    const pid_t helper = fork();
+    const int own_proc = open("/proc/self", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const pid_t helper = own_proc < 0 ? -1 : fork();
     if (helper == 0) {
         close(go[1]);
         char byte;
-        const std::string proc = "/proc/" + std::to_string(inside);
-        const std::string all_ids = "0 0 4294967295";
-        _exit(read(go[0], &byte, 1) == 1 && write_file((proc + "/uid_map").c_str(), all_ids) &&
-                      write_file((proc + "/gid_map").c_str(), all_ids)
+        const char *const all_ids = "0 0 4294967295";
+        _exit(read(go[0], &byte, 1) == 1 && write_file(own_proc, "uid_map", all_ids) &&
+                      write_file(own_proc, "gid_map", all_ids)
                   ? 0
                   : 1);
     }
+    if (own_proc >= 0)
+        close(own_proc);
     close(go[0]);
     entered = unshare_user_and_mounts();
     const bool told = helper > 0 && entered && write(go[1], "", 1) == 1;
@@ -83,7 +91,12 @@ bool enter_with_all_ids(bool &entered)
 
 } // namespace
 
-bool enter_user_namespace(std::string &problem)
+std::string user_namespace_refused(int error)
+{
+    return USERNS_REFUSED + std::string(strerror(error)) + USERNS_ADVICE;
+}
+
+int enter_user_namespace()
 {
     const uid_t uid = getuid();
     const gid_t gid = getgid();
@@ -92,20 +105,20 @@ bool enter_user_namespace(std::string &problem)
     // their own.
     bool entered = false;
     if (uid == 0 && enter_with_all_ids(entered))
-        return true;
-    if (!entered && !unshare_user_and_mounts()) {
-        problem = userns_refused(errno);
-        return false;
-    }
+        return 0;
+    if (!entered && !unshare_user_and_mounts())
+        return errno;
+    char uid_map[64];
+    char gid_map[64];
+    map_of_one(uid, uid_map);
+    map_of_one(gid, gid_map);
     // The kernel demands that setgroups is denied before an unprivileged
     // process may map its group.
-    if (!write_file("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
-        !write_file("/proc/self/setgroups", "deny") ||
-        !write_file("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1")) {
-        problem = userns_refused(errno);
-        return false;
-    }
-    return true;
+    if (!write_file(AT_FDCWD, "/proc/self/uid_map", uid_map) ||
+        !write_file(AT_FDCWD, "/proc/self/setgroups", "deny") ||
+        !write_file(AT_FDCWD, "/proc/self/gid_map", gid_map))
+        return errno;
+    return 0;
 }
 
 bool enter_private_sys(std::string &problem)
@@ -115,7 +128,8 @@ bool enter_private_sys(std::string &problem)
             problem = failure("cannot create a mount namespace", errno);
             return false;
         }
-    } else if (!enter_user_namespace(problem)) {
+    } else if (const int error = enter_user_namespace()) {
+        problem = user_namespace_refused(error);
         return false;
     }
     // Private, so that no mount made here propagates back to the system.
