@@ -192,6 +192,8 @@ TEST_F(malformed_board, is_refused_with_line_and_problem_before_running_anything
          ":4: [a:red] is described twice, at lines 1 and 4"},
         {"[board]\n[a:red]\n [board] \ntriggers=timer\n",
          ":3: [board] is described twice, at lines 1 and 3"},
+        {"[b\x8br:red]\n[a:red]\n[b\x8br:red]\n",
+         ":3: [b\\x8br:red] is described twice, at lines 1 and 3"},
         {"[a123456789b123456789c123456789d123456789e123456789f123456789:red]\n",
          ":1: [a123456789b123456789c123456789d123456789e123456789f123456789:red] "
          "“a123456789b123456789c123456789d123456789e123456789f123456789:red” is longer than the "

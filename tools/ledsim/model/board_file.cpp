@@ -134,7 +134,7 @@ public:
             const auto [seen, added] = first_line.emplace(header, i + 1);
             if (!added) {
                 problem = this->problem(static_cast<int>(i + 1),
-                                        "[" + header + "] is described twice, at lines " +
+                                        "[" + escaped(header) + "] is described twice, at lines " +
                                             std::to_string(seen->second) + " and " +
                                             std::to_string(i + 1));
                 return true;
