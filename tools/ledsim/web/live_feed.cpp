@@ -5,7 +5,7 @@
 namespace {
 
 // The changes one frame holds at most: 2,000 LEDs blinking every 50 ms
-// make about 1,000 a frame.
+// make about 2,000 a frame.
 constexpr size_t FRAME_CHANGES_MAX = 20000;
 
 } // namespace

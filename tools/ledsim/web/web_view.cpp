@@ -23,10 +23,12 @@ namespace {
 // How long the changes of one frame are gathered before they are sent, while
 // a page follows the board: the page draws each change with its own time, so
 // that a frame of the page's own holds every flash whatever this is. One
-// timer, and none without a page, wakes ledsim's main loop the least.
-constexpr guint FRAME_MS = 50;
+// timer, and none without a page, wakes ledsim's main loop the least; each
+// frame costs a wake-up, libsoup's write and a send whatever it holds, so
+// they come no oftener than the page's time needs to move.
+constexpr guint FRAME_MS = 100;
 // How often the board's time is sent while nothing changes, in frames.
-constexpr unsigned CLOCK_FRAMES = 2;
+constexpr unsigned CLOCK_FRAMES = 1;
 // Connections open at once, and pages following the board, at most.
 constexpr unsigned CONNECTIONS_MAX = 32;
 constexpr size_t STREAMS_MAX = 16;
