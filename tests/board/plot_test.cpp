@@ -642,4 +642,144 @@ TEST_F(plot, vcd_of_many_leds_read_back_by_sigrok_keeps_each_led_apart)
     }
 }
 
+const std::string RECORDING_HEADER = "ledsim-recording 1\nboard demo.ini\n"
+                                     "led power red/255 green/255 blue/255\n"
+                                     "led status red/255 green/255 blue/255\n";
+
+// A pair of recordings as one VCD, checked by hand: a scope for each with
+// its lit bits; the colours at 0 ms in the dump; at 100 ms, a tie, the
+// expected's change first; its trigger line no signal; and the later of
+// the two ends. One recording alone is in scope "leds".
+TEST_F(plot, recordings_as_a_vcd_hold_each_change_in_time_order)
+{
+    const std::string expected = path("expected.rec");
+    const std::string actual = path("actual.rec");
+    ASSERT_TRUE(g_file_set_contents(
+        expected.c_str(),
+        (RECORDING_HEADER + "0 power colour #00ff00\n100 status trigger timer\n"
+                            "100 status colour #0000ff kernel\n300 status colour #000000 kernel\n"
+                            "500 power colour #ff0000\nend 600\n")
+            .c_str(),
+        -1, nullptr));
+    ASSERT_TRUE(g_file_set_contents(
+        actual.c_str(),
+        (RECORDING_HEADER + "0 power colour #00ff00\n100 status colour #0000ff\n"
+                            "320 status colour #000000\n500 power colour #ff0000\nend 700\n")
+            .c_str(),
+        -1, nullptr));
+    const std::string start = "$version ledsim $end\n$timescale 1ms $end\n";
+    const std::string dump = "$enddefinitions $end\n#0\n$dumpvars\n";
+    const struct {
+        const char *what;
+        std::vector<std::string> recordings;
+        std::string vcd;
+    } cases[] = {
+        {"one recording",
+         {expected},
+         start +
+             "$scope module leds $end\n$var string 1 ! power $end\n"
+             "$var string 1 \" status $end\n$scope module lit $end\n"
+             "$var wire 1 % power $end\n$var wire 1 & status $end\n"
+             "$upscope $end\n$upscope $end\n" +
+             dump + "s#00ff00 !\ns#000000 \"\n1%\n0&\n$end\n" +
+             "#100\ns#0000ff \"\n1&\n#300\ns#000000 \"\n0&\n#500\ns#ff0000 !\n#600\n"},
+        {"expected and actual",
+         {expected, actual},
+         start +
+             "$scope module expected $end\n$var string 1 ! power $end\n"
+             "$var string 1 \" status $end\n$scope module lit $end\n"
+             "$var wire 1 % power $end\n$var wire 1 & status $end\n"
+             "$upscope $end\n$upscope $end\n"
+             "$scope module actual $end\n$var string 1 ' power $end\n"
+             "$var string 1 ( status $end\n$scope module lit $end\n"
+             "$var wire 1 ) power $end\n$var wire 1 * status $end\n"
+             "$upscope $end\n$upscope $end\n" +
+             dump + "s#00ff00 !\ns#000000 \"\n1%\n0&\ns#00ff00 '\ns#000000 (\n1)\n0*\n$end\n" +
+             "#100\ns#0000ff \"\n1&\ns#0000ff (\n1*\n#300\ns#000000 \"\n0&\n"
+             "#320\ns#000000 (\n0*\n#500\ns#ff0000 !\ns#ff0000 '\n#700\n"},
+    };
+    const std::string vcd = path("run.vcd");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> arguments = {LEDSIM_PATH, "plot"};
+        arguments.insert(arguments.end(), c.recordings.begin(), c.recordings.end());
+        arguments.insert(arguments.end(), {"-o", vcd});
+        ASSERT_EQ(run(arguments), 0);
+        EXPECT_EQ(text_of(vcd), c.vcd);
+    }
+}
+
+// A recording found bad past its first change, as the VCD is written,
+// leaves no VCD, whichever of the two it is.
+TEST_F(plot, a_vcd_of_a_recording_bad_past_its_start_is_not_left)
+{
+    const std::string good = path("good.rec");
+    const std::string bad = path("bad.rec");
+    const std::string vcd = path("bad.vcd");
+    const std::string changes = "0 power colour #00ff00\n100 status colour #0000ff\n";
+    ASSERT_TRUE(g_file_set_contents(
+        good.c_str(), (RECORDING_HEADER + changes + "end 200\n").c_str(), -1, nullptr));
+    const struct {
+        const char *what;
+        std::string text;
+        std::string problem; // after "ledsim: BAD:"
+    } cases[] = {
+        {"no end line", RECORDING_HEADER + changes, "7: truncated: no end line"},
+        {"time going back", RECORDING_HEADER + changes + "50 power colour #000000\nend 200\n",
+         "7: the time goes back"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(g_file_set_contents(bad.c_str(), c.text.c_str(), -1, nullptr));
+        for (const auto &pair : {std::vector<std::string>{good, bad}, {bad, good}, {bad}}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(pair.size()) + " files, " +
+                         pair[0]);
+            std::vector<std::string> arguments = {LEDSIM_PATH, "plot"};
+            arguments.insert(arguments.end(), pair.begin(), pair.end());
+            arguments.insert(arguments.end(), {"-o", vcd});
+            std::string error;
+            EXPECT_EQ(run(arguments, &error), 2);
+            EXPECT_EQ(error, "ledsim: " + bad + ":" + c.problem + "\n");
+            EXPECT_FALSE(g_file_test(vcd.c_str(), G_FILE_TEST_EXISTS));
+        }
+    }
+}
+
+// Two recordings of 400,000 changes each (one LED blinking, one written
+// every 30 ms, for 10 minutes) as one VCD: read in one pass, a change of
+// each held at a time, where both were once loaded whole (42 MB for these).
+TEST_F(plot, a_vcd_of_two_long_recordings_stays_in_bounded_memory)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine are no measure of ledsim's";
+#endif
+    const auto long_run = [](long long late) {
+        std::string text = RECORDING_HEADER + std::to_string(late) + " status trigger timer\n";
+        const char *const colours[] = {"#ff0000", "#00ff00", "#0000ff"};
+        long long at = 0;
+        for (int n = 0; n < 400000; at += 10) {
+            const std::string when = std::to_string(at + late);
+            text += when + " status colour " + (at / 10 % 2 ? "#000000" : "#0000ff") + " kernel\n";
+            ++n;
+            if (at % 30 == 0) {
+                text += when + " power colour " + colours[at / 30 % 3] + "\n";
+                ++n;
+            }
+        }
+        return text + "end " + std::to_string(at + 1000) + "\n";
+    };
+    const std::string expected = path("expected.rec");
+    const std::string actual = path("actual.rec");
+    const std::string vcd = path("long.vcd");
+    ASSERT_TRUE(g_file_set_contents(expected.c_str(), long_run(0).c_str(), -1, nullptr));
+    ASSERT_TRUE(g_file_set_contents(actual.c_str(), long_run(7).c_str(), -1, nullptr));
+    int status = -1;
+    EXPECT_LT(peak_kib_of_run({LEDSIM_PATH, "plot", expected, actual, "-o", vcd}, status),
+              16 * 1024)
+        << "KiB at most, for two files of 400,000 changes";
+    EXPECT_EQ(status, 0);
+    // Every change of both is in it: a line for each colour and its bit,
+    // the bit only where it moves.
+    EXPECT_GT(text_of(vcd).size(), size_t{8} << 20);
+}
+
 } // namespace

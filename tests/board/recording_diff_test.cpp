@@ -9,9 +9,6 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -609,23 +606,13 @@ TEST_F(recording_diff, compares_as_a_person_would)
 }
 
 // The largest resident memory of "ledsim diff EXPECTED ACTUAL", in KiB,
-// and whether they matched. Forked when the files are written and their
-// text freed: the child's peak memory counts its parent's.
+// and whether they matched.
 long peak_kib_of_diff(const std::string &expected, const std::string &actual, bool &matched)
 {
-    const pid_t child = fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        execl(LEDSIM_PATH, LEDSIM_PATH, "diff", expected.c_str(), actual.c_str(), nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child)
-        return -1;
-    matched = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return usage.ru_maxrss;
+    int status = -1;
+    const long kib = peak_kib_of_run({LEDSIM_PATH, "diff", expected, actual}, status);
+    matched = status == 0;
+    return kib;
 }
 
 // A recording of a header, 32 MiB of blank lines and an end line: the

@@ -6,7 +6,9 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 program_run run_program(const std::vector<std::string> &arguments)
 {
@@ -27,6 +29,29 @@ program_run run_program(const std::vector<std::string> &arguments)
     g_free(out);
     g_free(error);
     return result;
+}
+
+long peak_kib_of_run(const std::vector<std::string> &arguments, int &status)
+{
+    std::vector<char *> argv;
+    for (const std::string &a : arguments)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    status = -1;
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int wait_status = 0;
+    rusage usage{};
+    if (wait4(child, &wait_status, 0, &usage) != child)
+        return -1;
+    if (WIFEXITED(wait_status))
+        status = WEXITSTATUS(wait_status);
+    return usage.ru_maxrss;
 }
 
 std::string text_of(const std::string &path)

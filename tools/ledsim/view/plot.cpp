@@ -576,23 +576,21 @@ int plot_recordings(const std::vector<const char *> &paths, const char *picture_
 {
     if (!picture_name_usable(picture_path))
         return 2;
+    if (g_str_has_suffix(picture_path, ".vcd"))
+        return write_recordings_vcd(paths, picture_path);
     std::vector<recording> recordings(paths.size());
     std::string problem;
     long long end_ms = 0;
-    const bool vcd = g_str_has_suffix(picture_path, ".vcd");
     // A picture reads each recording twice, keeping no change, as a trace
     // (and two once more, as diff reads them, to mark the LEDs that differ).
     const auto keep_none = [](const recorded_change &) {};
     for (size_t i = 0; i < paths.size(); ++i) {
-        if (vcd ? !read_recording(paths[i], recordings[i], problem)
-                : !read_recording(paths[i], recordings[i], keep_none, problem)) {
+        if (!read_recording(paths[i], recordings[i], keep_none, problem)) {
             fprintf(stderr, "ledsim: %s\n", problem.c_str());
             return 2;
         }
         end_ms = std::max(end_ms, recordings[i].end_ms);
     }
-    if (vcd)
-        return write_recordings_vcd(recordings, picture_path);
     const double last_change = static_cast<double>(end_ms) / 1000;
     // Two recordings: each LED's lanes one above the other, to be compared.
     const char *const labels[] = {" (expected)", " (actual)"};

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <glib.h>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -152,6 +153,36 @@ unsigned long long packed(const rgb &c)
            c.blue;
 }
 
+// Each recording's scope: each LED's colour, and beside it a bit that is 1
+// while it is lit.
+struct recording_signals {
+    std::vector<size_t> colour, lit;
+};
+
+std::vector<recording_signals> declare_recordings(vcd_file &vcd,
+                                                  const std::vector<recording> &recordings)
+{
+    const char *const scopes[] = {"expected", "actual"};
+    std::vector<recording_signals> signals(recordings.size());
+    for (size_t r = 0; r < recordings.size(); ++r) {
+        vcd.scope(recordings.size() > 1 ? scopes[r] : "leds");
+        for (const std::string &led : recordings[r].leds)
+            signals[r].colour.push_back(vcd.signal(led, signal_kind::colour));
+        vcd.scope("lit");
+        for (const std::string &led : recordings[r].leds)
+            signals[r].lit.push_back(vcd.signal(led, signal_kind::bit));
+        vcd.upscope();
+        vcd.upscope();
+    }
+    return signals;
+}
+
+int bad_input(const std::string &problem)
+{
+    fprintf(stderr, "ledsim: %s\n", problem.c_str());
+    return 2;
+}
+
 } // namespace
 
 int write_trace_vcd(const timeline &t, const char *vcd_path)
@@ -201,44 +232,48 @@ int write_trace_vcd(const timeline &t, const char *vcd_path)
     return vcd.finish(t.changes.back().at_us);
 }
 
-int write_recordings_vcd(const std::vector<recording> &recordings, const char *vcd_path)
+int write_recordings_vcd(const std::vector<const char *> &paths, const char *vcd_path)
 {
+    std::vector<recording> recordings(paths.size());
+    std::vector<std::unique_ptr<recording_reader>> files;
+    std::string problem;
+    for (size_t r = 0; r < paths.size(); ++r) {
+        files.push_back(std::make_unique<recording_reader>(paths[r], recordings[r]));
+        if (!files[r]->header(problem))
+            return bad_input(problem);
+    }
     vcd_file vcd;
     if (!vcd.open(vcd_path, "1ms"))
         return 1;
-    const char *const scopes[] = {"expected", "actual"};
-    // Each LED's colour, and beside it a bit that is 1 while it is lit.
-    std::vector<std::vector<size_t>> signals(recordings.size()), lit(recordings.size());
-    long long end = 0;
-    for (size_t r = 0; r < recordings.size(); ++r) {
-        vcd.scope(recordings.size() > 1 ? scopes[r] : "leds");
-        for (const std::string &led : recordings[r].leds)
-            signals[r].push_back(vcd.signal(led, signal_kind::colour));
-        vcd.scope("lit");
-        for (const std::string &led : recordings[r].leds)
-            lit[r].push_back(vcd.signal(led, signal_kind::bit));
-        vcd.upscope();
-        vcd.upscope();
-        end = std::max(end, recordings[r].end_ms);
+    const std::vector<recording_signals> signals = declare_recordings(vcd, recordings);
+    // The recordings' changes merged in time order, the first's first at a
+    // tie: one change of each is held at a time.
+    std::vector<recorded_change> next(paths.size());
+    std::vector<bool> has_next(paths.size());
+    for (size_t r = 0; r < paths.size(); ++r) {
+        has_next[r] = files[r]->next(next[r], problem);
+        if (!problem.empty())
+            return bad_input(problem);
     }
-    // The recordings' changes merged in time order.
-    std::vector<size_t> next(recordings.size());
     for (;;) {
-        size_t earliest = recordings.size();
-        for (size_t r = 0; r < recordings.size(); ++r) {
-            if (next[r] < recordings[r].changes.size() &&
-                (earliest == recordings.size() ||
-                 recordings[r].changes[next[r]].at_ms <
-                     recordings[earliest].changes[next[earliest]].at_ms))
+        size_t earliest = paths.size();
+        for (size_t r = 0; r < paths.size(); ++r) {
+            if (has_next[r] && (earliest == paths.size() || next[r].at_ms < next[earliest].at_ms))
                 earliest = r;
         }
-        if (earliest == recordings.size())
+        if (earliest == paths.size())
             break;
-        const recorded_change &c = recordings[earliest].changes[next[earliest]++];
+        const recorded_change &c = next[earliest];
         if (!c.is_trigger) {
-            vcd.change(c.at_ms, signals[earliest][c.led], c.colour);
-            vcd.change(c.at_ms, lit[earliest][c.led], c.colour != 0);
+            vcd.change(c.at_ms, signals[earliest].colour[c.led], c.colour);
+            vcd.change(c.at_ms, signals[earliest].lit[c.led], c.colour != 0);
         }
+        has_next[earliest] = files[earliest]->next(next[earliest], problem);
+        if (!problem.empty())
+            return bad_input(problem);
     }
+    long long end = 0;
+    for (const recording &r : recordings)
+        end = std::max(end, r.end_ms);
     return vcd.finish(end);
 }
