@@ -3,7 +3,7 @@
 # SPDX-FileCopyrightText: 2026 The led_lib authors
 # The first look at the project on a fresh Debian 12 machine: installs what
 # the build and the tools need (scripts/deps/demo.txt) and nothing of the
-# tests, builds the tools into build/, and plays the example sequence
+# tests, builds the tools in build/, and plays the example sequence
 # through the host tool on the simulated demonstration board, showing the
 # panel after each step, then every write the board received. On a terminal
 # the board is drawn live above the host tool's output, and each step is
@@ -22,7 +22,14 @@ fi
 [ $# -eq 0 ] || { echo "usage: scripts/demo.sh [--web]" >&2; exit 2; }
 
 scripts/install-deps.sh demo
-cmake -S . -B build -G Ninja -DLED_WERROR=ON -DBUILD_TESTING=OFF
+# A tree configured before (a developer's, with its tests) keeps what it was
+# configured with, and finds what was just installed; a new one is what the
+# README's build makes, its tests left out until their packages are there.
+if [ -f build/CMakeCache.txt ]; then
+    cmake -S . -B build
+else
+    cmake -S . -B build -G Ninja
+fi
 cmake --build build -j "$(nproc)" --target ledhost ledsim
 
 trace=$(mktemp)

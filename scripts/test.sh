@@ -11,8 +11,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 
-# Tests on explicitly (CMakePresets.json): scripts/demo.sh configures
-# build/ without them.
+# Tests on explicitly (CMakePresets.json), whatever build/ was configured
+# with before.
 cmake --preset ci
 cmake --build --preset ci -j "$jobs"
 ctest --preset ci -j "$jobs"
