@@ -4,7 +4,8 @@
 // recording (anything else), the rest is the file. Whatever comes in, the
 // reader ends, refuses with "FILE:..." or gives a timeline in time order
 // whose indices hold; a recording read matches itself, exactly and with
-// the default tolerances; a trace read is written as VCD.
+// the default tolerances and is written as VCD beside itself; a trace
+// read is written as VCD.
 #include "timeline/recording.h"
 #include "timeline/recording_diff.h"
 #include "timeline/trace_reader.h"
@@ -38,6 +39,12 @@ std::string vcd_path()
     return path;
 }
 
+const std::string &vcd()
+{
+    static const std::string path = vcd_path();
+    return path;
+}
+
 void check_trace(const char *path)
 {
     timeline t;
@@ -56,8 +63,7 @@ void check_trace(const char *path)
             change.value.max == 0)
             fail("a change whose LED, trigger or maximum does not hold", t.leds.back());
     }
-    static const std::string vcd = vcd_path();
-    if (write_trace_vcd(t, vcd.c_str()) != 0)
+    if (write_trace_vcd(path, vcd().c_str()) != 0)
         fail("a timeline read that cannot be written as VCD", path);
 }
 
@@ -80,6 +86,8 @@ void check_recording(const char *path)
         fail("a recording that differs from itself, exactly", diff_recordings(r, r, exact)[0].text);
     if (!diff_recordings(r, r, diff_options{}).empty())
         fail("a recording that differs from itself", diff_recordings(r, r, diff_options{})[0].text);
+    if (write_recordings_vcd({path, path}, vcd().c_str()) != 0)
+        fail("a recording read that cannot be written as VCD beside itself", path);
 }
 
 } // namespace

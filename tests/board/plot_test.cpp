@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 #include <cmath>
+#include <fstream>
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
@@ -642,16 +643,27 @@ TEST_F(plot, vcd_of_many_leds_read_back_by_sigrok_keeps_each_led_apart)
     }
 }
 
+// The size of a file in bytes, -1 when it is not there.
+long long size_of(const std::string &path)
+{
+    GStatBuf st;
+    return g_stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
 const std::string RECORDING_HEADER = "ledsim-recording 1\nboard demo.ini\n"
                                      "led power red/255 green/255 blue/255\n"
                                      "led status red/255 green/255 blue/255\n";
 
-// A pair of recordings as one VCD, checked by hand: a scope for each with
-// its lit bits; the colours at 0 ms in the dump; at 100 ms, a tie, the
+// VCDs checked by hand. A pair of recordings: a scope for each with its
+// lit bits; the colours at 0 ms in the dump; at 100 ms, a tie, the
 // expected's change first; its trigger line no signal; and the later of
-// the two ends. One recording alone is in scope "leds".
-TEST_F(plot, recordings_as_a_vcd_hold_each_change_in_time_order)
+// the two ends. One recording alone is in scope "leds". TRACE: each
+// channel's brightness and bit, and the colour of each lamp of more than
+// one channel, changing with each of its channels' lines.
+TEST_F(plot, a_vcd_holds_each_change_in_time_order)
 {
+    const std::string trace = path("run.trace");
+    ASSERT_TRUE(g_file_set_contents(trace.c_str(), TRACE, -1, nullptr));
     const std::string expected = path("expected.rec");
     const std::string actual = path("actual.rec");
     ASSERT_TRUE(g_file_set_contents(
@@ -671,7 +683,7 @@ TEST_F(plot, recordings_as_a_vcd_hold_each_change_in_time_order)
     const std::string dump = "$enddefinitions $end\n#0\n$dumpvars\n";
     const struct {
         const char *what;
-        std::vector<std::string> recordings;
+        std::vector<std::string> inputs;
         std::string vcd;
     } cases[] = {
         {"one recording",
@@ -697,12 +709,34 @@ TEST_F(plot, recordings_as_a_vcd_hold_each_change_in_time_order)
              dump + "s#00ff00 !\ns#000000 \"\n1%\n0&\ns#00ff00 '\ns#000000 (\n1)\n0*\n$end\n" +
              "#100\ns#0000ff \"\n1&\ns#0000ff (\n1*\n#300\ns#000000 \"\n0&\n"
              "#320\ns#000000 (\n0*\n#500\ns#ff0000 !\ns#ff0000 '\n#700\n"},
+        {"a trace",
+         {trace},
+         "$version ledsim $end\n$timescale 1us $end\n"
+         "$scope module leds $end\n$var real 64 ! power:red $end\n"
+         "$var real 64 \" power:green $end\n$var real 64 % power:blue $end\n"
+         "$var real 64 & status:red $end\n$var real 64 ' status:green $end\n"
+         "$var real 64 ( status:blue $end\n$var real 64 ) mute:red $end\n"
+         "$var real 64 * lamp $end\n$upscope $end\n"
+         "$scope module lit $end\n$var wire 1 + power:red $end\n"
+         "$var wire 1 , power:green $end\n$var wire 1 - power:blue $end\n"
+         "$var wire 1 . status:red $end\n$var wire 1 / status:green $end\n"
+         "$var wire 1 2 status:blue $end\n$var wire 1 3 mute:red $end\n"
+         "$var wire 1 4 lamp $end\n$upscope $end\n"
+         "$scope module lamps $end\n$var string 1 5 power $end\n"
+         "$var string 1 6 status $end\n$upscope $end\n" +
+             dump +
+             "r0 !\nr255 \"\nr0 %\nr0 &\nr0 '\nr0 (\nr0 )\nr0 *\n"
+             "0+\n1,\n0-\n0.\n0/\n02\n03\n04\ns#00ff00 5\ns#000000 6\n$end\n"
+             "#1000000\nr255 !\n1+\ns#ffff00 5\nr0 \"\n0,\ns#ff0000 5\n#1500000\nr1 )\n13\n"
+             "#2000000\nr255 (\n12\ns#0000ff 6\n#2500000\nr0 (\n02\ns#000000 6\n"
+             "#3000000\nr255 (\n12\ns#0000ff 6\nr50 *\n14\n#3500000\nr0 (\n02\ns#000000 6\n"
+             "#3900000\nr255 %\n1-\ns#ff00ff 5\n"},
     };
     const std::string vcd = path("run.vcd");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> arguments = {LEDSIM_PATH, "plot"};
-        arguments.insert(arguments.end(), c.recordings.begin(), c.recordings.end());
+        arguments.insert(arguments.end(), c.inputs.begin(), c.inputs.end());
         arguments.insert(arguments.end(), {"-o", vcd});
         ASSERT_EQ(run(arguments), 0);
         EXPECT_EQ(text_of(vcd), c.vcd);
@@ -710,8 +744,9 @@ TEST_F(plot, recordings_as_a_vcd_hold_each_change_in_time_order)
 }
 
 // A recording found bad past its first change, as the VCD is written,
-// leaves no VCD, whichever of the two it is.
-TEST_F(plot, a_vcd_of_a_recording_bad_past_its_start_is_not_left)
+// leaves no VCD, whichever of the two it is; so does a trace found bad on
+// its second reading, a line past its last "shows".
+TEST_F(plot, a_vcd_of_a_file_bad_past_its_start_is_not_left)
 {
     const std::string good = path("good.rec");
     const std::string bad = path("bad.rec");
@@ -742,6 +777,15 @@ TEST_F(plot, a_vcd_of_a_recording_bad_past_its_start_is_not_left)
             EXPECT_FALSE(g_file_test(vcd.c_str(), G_FILE_TEST_EXISTS));
         }
     }
+    const std::string trace = path("bad.trace");
+    ASSERT_TRUE(g_file_set_contents(trace.c_str(),
+                                    "ledsim-trace 2\n0.0 shows a:red 0/255 none by board\n"
+                                    "1.0 shows a:red 255/255 none by write\n0.5 unplug a\n",
+                                    -1, nullptr));
+    std::string error;
+    EXPECT_EQ(run({LEDSIM_PATH, "plot", trace, "-o", vcd}, &error), 2);
+    EXPECT_EQ(error, "ledsim: " + trace + ":4: the time goes back, to 0.5 s after 1.000000 s\n");
+    EXPECT_FALSE(g_file_test(vcd.c_str(), G_FILE_TEST_EXISTS));
 }
 
 // Two recordings of 400,000 changes each (one LED blinking, one written
@@ -752,26 +796,29 @@ TEST_F(plot, a_vcd_of_two_long_recordings_stays_in_bounded_memory)
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine are no measure of ledsim's";
 #endif
-    const auto long_run = [](long long late) {
-        std::string text = RECORDING_HEADER + std::to_string(late) + " status trigger timer\n";
+    // Written a line at a time: the test's own memory is counted too.
+    const auto write_long_run = [](const std::string &path, long long late) {
+        std::ofstream out(path);
+        out << RECORDING_HEADER << late << " status trigger timer\n";
         const char *const colours[] = {"#ff0000", "#00ff00", "#0000ff"};
         long long at = 0;
         for (int n = 0; n < 400000; at += 10) {
-            const std::string when = std::to_string(at + late);
-            text += when + " status colour " + (at / 10 % 2 ? "#000000" : "#0000ff") + " kernel\n";
+            out << at + late << " status colour " << (at / 10 % 2 ? "#000000" : "#0000ff")
+                << " kernel\n";
             ++n;
             if (at % 30 == 0) {
-                text += when + " power colour " + colours[at / 30 % 3] + "\n";
+                out << at + late << " power colour " << colours[at / 30 % 3] << "\n";
                 ++n;
             }
         }
-        return text + "end " + std::to_string(at + 1000) + "\n";
+        out << "end " << at + 1000 << "\n";
+        return bool(out);
     };
     const std::string expected = path("expected.rec");
     const std::string actual = path("actual.rec");
     const std::string vcd = path("long.vcd");
-    ASSERT_TRUE(g_file_set_contents(expected.c_str(), long_run(0).c_str(), -1, nullptr));
-    ASSERT_TRUE(g_file_set_contents(actual.c_str(), long_run(7).c_str(), -1, nullptr));
+    ASSERT_TRUE(write_long_run(expected, 0));
+    ASSERT_TRUE(write_long_run(actual, 7));
     int status = -1;
     EXPECT_LT(peak_kib_of_run({LEDSIM_PATH, "plot", expected, actual, "-o", vcd}, status),
               16 * 1024)
@@ -779,7 +826,37 @@ TEST_F(plot, a_vcd_of_two_long_recordings_stays_in_bounded_memory)
     EXPECT_EQ(status, 0);
     // Every change of both is in it: a line for each colour and its bit,
     // the bit only where it moves.
-    EXPECT_GT(text_of(vcd).size(), size_t{8} << 20);
+    EXPECT_GT(size_of(vcd), 8 << 20);
+}
+
+// A trace of 400,000 "shows" lines (a lamp's three channels and a lamp of
+// one, each written in turn every millisecond) as a VCD: read twice,
+// keeping no line, where it was once loaded whole (22 MB for this one).
+TEST_F(plot, a_vcd_of_a_long_trace_stays_in_bounded_memory)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine are no measure of ledsim's";
+#endif
+    const char *const leds[] = {"power:red", "power:green", "power:blue", "lamp"};
+    const std::string trace = path("long.trace");
+    const std::string vcd = path("long.vcd");
+    {
+        std::ofstream out(trace);
+        out << "ledsim-trace 2\n";
+        for (const char *led : leds)
+            out << "0.000000 shows " << led << " 0/255 none by board\n";
+        for (int n = 1; n <= 400000; ++n) {
+            char at[32];
+            snprintf(at, sizeof at, "%d.%06d", n / 1000, n % 1000 * 1000);
+            out << at << " shows " << leds[n % 4] << " " << n * 37 % 256 << "/255 none by write\n";
+        }
+        ASSERT_TRUE(out);
+    }
+    int status = -1;
+    EXPECT_LT(peak_kib_of_run({LEDSIM_PATH, "plot", trace, "-o", vcd}, status), 16 * 1024)
+        << "KiB at most, for a trace of 400,000 shows lines";
+    EXPECT_EQ(status, 0);
+    EXPECT_GT(size_of(vcd), 4 << 20);
 }
 
 } // namespace

@@ -548,15 +548,10 @@ int plot_trace(const char *trace_path, const char *picture_path)
 {
     if (!picture_name_usable(picture_path))
         return 2;
+    if (g_str_has_suffix(picture_path, ".vcd"))
+        return write_trace_vcd(trace_path, picture_path);
     timeline t;
     std::string problem;
-    if (g_str_has_suffix(picture_path, ".vcd")) {
-        if (!read_timeline(trace_path, t, problem)) {
-            fprintf(stderr, "ledsim: %s\n", problem.c_str());
-            return 2;
-        }
-        return write_trace_vcd(t, picture_path);
-    }
     // Read twice, keeping no change: first for where the axis ends (the
     // changes are in time order), then to draw them.
     long long last_us = 0;

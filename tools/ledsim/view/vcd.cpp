@@ -4,6 +4,8 @@
 
 #include "common/lamp.h"
 #include "common/output_file.h"
+#include "timeline/recording.h"
+#include "timeline/trace_reader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -153,6 +155,61 @@ unsigned long long packed(const rgb &c)
            c.blue;
 }
 
+// A trace's signals: in scope "leds" each kernel LED's brightness, in
+// "lit" its bit, and in "lamps" the colour of each lamp of more than one
+// channel (a lamp of one is that channel).
+class trace_signals {
+public:
+    trace_signals(vcd_file &vcd, const std::vector<std::string> &leds)
+        : vcd_(vcd), lamps_(lamps_of(leds)), lamp_of_(leds.size(), SIZE_MAX),
+          lamp_signal_(lamps_.size()), levels_(leds.size())
+    {
+        vcd.scope("leds");
+        for (const std::string &led : leds)
+            brightness_.push_back(vcd.signal(led, signal_kind::number));
+        vcd.upscope();
+        vcd.scope("lit");
+        for (const std::string &led : leds)
+            lit_.push_back(vcd.signal(led, signal_kind::bit));
+        vcd.upscope();
+        bool mixed_lamps = false;
+        for (size_t i = 0; i < lamps_.size(); ++i) {
+            const size_t channels = static_cast<size_t>(std::count_if(
+                lamps_[i].led.begin(), lamps_[i].led.end(), [](int led) { return led >= 0; }));
+            if (lamps_[i].single || channels < 2)
+                continue;
+            if (!mixed_lamps)
+                vcd.scope("lamps");
+            mixed_lamps = true;
+            lamp_signal_[i] = vcd.signal(lamps_[i].name, signal_kind::colour);
+            for (const int led : lamps_[i].led) {
+                if (led >= 0)
+                    lamp_of_[static_cast<size_t>(led)] = i;
+            }
+        }
+        if (mixed_lamps)
+            vcd.upscope();
+    }
+
+    void change(const shown &c)
+    {
+        levels_[c.led] = c.value;
+        vcd_.change(c.at_us, brightness_[c.led], c.value.brightness);
+        vcd_.change(c.at_us, lit_[c.led], c.value.brightness != 0);
+        const size_t lamp = lamp_of_[c.led];
+        if (lamp != SIZE_MAX)
+            vcd_.change(c.at_us, lamp_signal_[lamp], packed(lamp_colour(lamps_[lamp], levels_)));
+    }
+
+private:
+    vcd_file &vcd_;
+    std::vector<size_t> brightness_, lit_;
+    const std::vector<lamp> lamps_;
+    std::vector<size_t> lamp_of_;     // each kernel LED's mixed lamp, SIZE_MAX for none
+    std::vector<size_t> lamp_signal_; // each lamp's colour signal
+    std::vector<level> levels_;
+};
+
 // Each recording's scope: each LED's colour, and beside it a bit that is 1
 // while it is lit.
 struct recording_signals {
@@ -185,51 +242,30 @@ int bad_input(const std::string &problem)
 
 } // namespace
 
-int write_trace_vcd(const timeline &t, const char *vcd_path)
+int write_trace_vcd(const char *trace_path, const char *vcd_path)
 {
+    // Read twice, keeping no change: first for the LEDs, whose signals are
+    // declared before any value, then for the changes.
+    timeline t;
+    std::string problem;
+    if (!read_timeline(
+            trace_path, t, [](const shown &) {}, problem))
+        return bad_input(problem);
     vcd_file vcd;
     if (!vcd.open(vcd_path, "1us"))
         return 1;
-    std::vector<size_t> brightness_signal, lit_signal;
-    vcd.scope("leds");
-    for (const std::string &led : t.leds)
-        brightness_signal.push_back(vcd.signal(led, signal_kind::number));
-    vcd.upscope();
-    vcd.scope("lit");
-    for (const std::string &led : t.leds)
-        lit_signal.push_back(vcd.signal(led, signal_kind::bit));
-    vcd.upscope();
-    // A lamp of one channel is that channel: only mixed ones get a colour.
-    const std::vector<lamp> lamps = lamps_of(t.leds);
-    std::vector<size_t> lamp_of(t.leds.size(), SIZE_MAX);
-    std::vector<size_t> lamp_signal(lamps.size());
-    bool mixed_lamps = false;
-    for (size_t i = 0; i < lamps.size(); ++i) {
-        const size_t channels = static_cast<size_t>(std::count_if(
-            lamps[i].led.begin(), lamps[i].led.end(), [](int led) { return led >= 0; }));
-        if (lamps[i].single || channels < 2)
-            continue;
-        if (!mixed_lamps)
-            vcd.scope("lamps");
-        mixed_lamps = true;
-        lamp_signal[i] = vcd.signal(lamps[i].name, signal_kind::colour);
-        for (const int led : lamps[i].led) {
-            if (led >= 0)
-                lamp_of[static_cast<size_t>(led)] = i;
-        }
-    }
-    if (mixed_lamps)
-        vcd.upscope();
-    std::vector<level> levels(t.leds.size());
-    for (const shown &change : t.changes) {
-        levels[change.led] = change.value;
-        vcd.change(change.at_us, brightness_signal[change.led], change.value.brightness);
-        vcd.change(change.at_us, lit_signal[change.led], change.value.brightness != 0);
-        const size_t lamp = lamp_of[change.led];
-        if (lamp != SIZE_MAX)
-            vcd.change(change.at_us, lamp_signal[lamp], packed(lamp_colour(lamps[lamp], levels)));
-    }
-    return vcd.finish(t.changes.back().at_us);
+    trace_signals signals(vcd, t.leds);
+    timeline again;
+    long long last_us = 0;
+    const auto write_change = [&](const shown &change) {
+        if (change.led >= t.leds.size()) // written to since the first reading
+            return;
+        signals.change(change);
+        last_us = change.at_us;
+    };
+    if (!read_timeline(trace_path, again, write_change, problem))
+        return bad_input(problem);
+    return vcd.finish(last_us);
 }
 
 int write_recordings_vcd(const std::vector<const char *> &paths, const char *vcd_path)
