@@ -12,6 +12,7 @@
 #include "model/board_file.h"
 #include "run.h"
 #include "server/control.h"
+#include "server/control_message.h"
 #include "timeline/recording.h"
 #include "timeline/recording_diff.h"
 #include "verb_grammar.h"
@@ -313,14 +314,14 @@ int plug_verb(const verb_call &call)
 {
     if (!request_name("plug", call.words[0]))
         return 2;
-    return control_request("plug " + call.words[0]);
+    return control_request(request_text({request_verb::plug, call.words[0]}));
 }
 
 int unplug_verb(const verb_call &call)
 {
     if (!request_name("unplug", call.words[0]))
         return 2;
-    return control_request("unplug " + call.words[0]);
+    return control_request(request_text({request_verb::unplug, call.words[0]}));
 }
 
 int activity_verb(const verb_call &call)
@@ -331,7 +332,8 @@ int activity_verb(const verb_call &call)
     if (call.words.size() == 2 &&
         !read_number("activity", call.words[1], 0, MAX_REQUEST_MS, "MS wants milliseconds", ms))
         return 2;
-    return control_request("activity " + call.words[0] + " " + std::to_string(ms));
+    return control_request(
+        request_text({request_verb::activity, call.words[0], static_cast<unsigned long>(ms)}));
 }
 
 int advance_verb(const verb_call &call)
@@ -339,7 +341,8 @@ int advance_verb(const verb_call &call)
     guint64 ms = 0;
     if (!read_number("advance", call.words[0], 0, MAX_REQUEST_MS, "MS wants milliseconds", ms))
         return 2;
-    return control_request("advance " + std::to_string(ms));
+    return control_request(
+        request_text({request_verb::advance, "", static_cast<unsigned long>(ms)}));
 }
 
 using value = value_kind;

@@ -4,6 +4,7 @@
 
 #include "common/text_escape.h"
 #include "model/led_triggers.h"
+#include "server/control_message.h"
 #include "server/trigger_timers.h"
 
 #include <algorithm>
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr size_t MAX_MESSAGE = 512;
 constexpr time_t REPLY_TIMEOUT_SECONDS = 10;
 // The answer to an advance while it goes on, sent again every second, so
 // that its client waits for the end however long it takes, but not for a
@@ -30,28 +30,7 @@ constexpr time_t REPLY_TIMEOUT_SECONDS = 10;
 constexpr const char *ADVANCING = "advancing";
 constexpr auto ADVANCING_EVERY = std::chrono::seconds(1);
 
-bool parse_milliseconds(const std::string &text, unsigned long &ms)
-{
-    char *end = nullptr;
-    errno = 0;
-    ms = strtoul(text.c_str(), &end, 10);
-    return !text.empty() && g_ascii_isdigit(text[0]) && *end == '\0' && errno == 0 &&
-           ms <= MAX_REQUEST_MS;
-}
-
 constexpr size_t KEY_BYTES = 16;
-
-// The same outcome whatever the first differing byte: the key's bytes do
-// not show in the time of a refusal.
-bool same_key(const std::string &given, const std::string &key)
-{
-    if (given.size() != key.size())
-        return false;
-    unsigned char differ = 0;
-    for (size_t i = 0; i < key.size(); ++i)
-        differ = static_cast<unsigned char>(differ | (given[i] ^ key[i]));
-    return differ == 0;
-}
 
 // "@NAME" is NAME in the abstract namespace, as ss(8) writes it; the
 // length returned counts only the name's bytes there.
@@ -79,30 +58,30 @@ bool matches(const sim_led &led, const std::string &name)
             g_str_has_prefix(led.name.c_str(), name.c_str()) && led.name[name.size()] == ':');
 }
 
-std::string plug_or_unplug(served_board &board, const std::string &verb, const std::string &name)
+std::string plug_or_unplug(served_board &board, const board_request &request)
 {
-    const auto named = [&name](const sim_led &led) { return matches(led, name); };
+    const auto named = [&request](const sim_led &led) { return matches(led, request.name); };
     std::vector<sim_led> &leds = board.state.leds;
     if (std::none_of(leds.begin(), leds.end(), named))
-        return "the board has no LED " + quoted(name);
+        return "the board has no LED " + quoted(request.name);
     // The request first, then what it made the LEDs show.
-    board.writes.event(board.state.now, verb + " " + name);
+    board.writes.event(board.state.now, request_text(request));
     for (sim_led &led : leds) {
         if (!named(led))
             continue;
-        if (verb == "unplug" && led.plugged)
+        if (request.verb == request_verb::unplug && led.plugged)
             unplug_led(board.state, led);
-        else if (verb == "plug" && !led.plugged)
+        else if (request.verb == request_verb::plug && !led.plugged)
             plug_led(board.state, led);
     }
     return "ok";
 }
 
-std::string activity(served_board &board, const std::string &name, unsigned long ms)
+std::string activity(served_board &board, const board_request &request)
 {
-    if (!signal_activity(board.state, name, ms))
-        return "the board has no device trigger " + quoted(name);
-    board.writes.event(board.state.now, "activity " + name + " " + std::to_string(ms));
+    if (!signal_activity(board.state, request.name, request.ms))
+        return "the board has no device trigger " + quoted(request.name);
+    board.writes.event(board.state.now, request_text(request));
     return "ok";
 }
 
@@ -122,55 +101,24 @@ std::string advance(served_board &board, unsigned long ms)
     return ADVANCING;
 }
 
-// Why `request` is no list of words, one space between each, or empty
-// when it is one: a byte a terminal would act on, a NUL that C strings
-// would end the request at, or a word left empty, are refused whole.
-std::string malformed(const std::string &request)
+// Carries out a request, and says how it went.
+std::string carry_out(served_board &board, const board_request &request)
 {
-    const auto control = std::find_if(request.begin(), request.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-    });
-    if (control != request.end())
-        return "a request holds the control character " + quoted(std::string(1, *control));
-    if (request.empty() || request.front() == ' ' || request.back() == ' ' ||
-        request.find("  ") != std::string::npos)
-        return "a request is words with one space between each, not " + quoted(request);
-    return "";
-}
-
-// What is wrong with a request of a known verb, by the verb's rule.
-std::string wrong_words(const std::string &verb)
-{
-    const std::string ms_rule =
-        "MS milliseconds from 0 to " + std::to_string(MAX_REQUEST_MS) + " in digits";
-    if (verb == "plug" || verb == "unplug")
-        return verb + " wants one LED";
-    if (verb == "activity")
-        return "activity wants a device trigger and " + ms_rule;
-    return "advance wants " + ms_rule;
-}
-
-// "plug NAME", "unplug NAME", "activity NAME MS" or "advance MS".
-std::string carry_out(served_board &board, const std::string &request)
-{
-    if (const std::string why = malformed(request); !why.empty())
-        return why;
-    char **words = g_strsplit(request.c_str(), " ", -1);
-    const std::vector<std::string> word(words, words + g_strv_length(words));
-    g_strfreev(words);
-    unsigned long ms = 0;
-    const bool has_ms = word.size() > 1 && parse_milliseconds(word.back(), ms);
-    const bool known =
-        word[0] == "plug" || word[0] == "unplug" || word[0] == "activity" || word[0] == "advance";
     const std::lock_guard<std::mutex> hold(board.lock);
     catch_up(board);
-    std::string answer = known ? wrong_words(word[0]) : "unknown request " + quoted(request);
-    if ((word[0] == "plug" || word[0] == "unplug") && word.size() == 2)
-        answer = plug_or_unplug(board, word[0], word[1]);
-    else if (word[0] == "activity" && word.size() == 3 && has_ms)
-        answer = activity(board, word[1], ms);
-    else if (word[0] == "advance" && word.size() == 2 && has_ms)
-        answer = advance(board, ms);
+    std::string answer;
+    switch (request.verb) {
+    case request_verb::plug:
+    case request_verb::unplug:
+        answer = plug_or_unplug(board, request);
+        break;
+    case request_verb::activity:
+        answer = activity(board, request);
+        break;
+    case request_verb::advance:
+        answer = advance(board, request.ms);
+        break;
+    }
     catch_up(board);
     timers_may_have_moved(board);
     return answer;
@@ -218,7 +166,7 @@ control_server::~control_server()
 
 void control_server::serve(served_board &board)
 {
-    char message[MAX_MESSAGE];
+    char message[MAX_CONTROL_MESSAGE];
     sockaddr_un sender;
     socklen_t sender_length = sizeof sender;
     // MSG_TRUNC: the datagram's whole length, however much of it fits.
@@ -226,16 +174,10 @@ void control_server::serve(served_board &board)
                                     reinterpret_cast<sockaddr *>(&sender), &sender_length);
     if (length < 0)
         return;
-    // Anyone on the machine can reach an abstract socket and list its name
-    // (/proc/net/unix); the key is known only where the environment of the
-    // run's command is.
-    const std::string text(message, std::min(static_cast<size_t>(length), sizeof message));
-    const size_t space = text.find(' ');
-    std::string reply = "this board answers its own run alone";
-    if (space != std::string::npos && same_key(text.substr(0, space), key_))
-        reply = static_cast<size_t>(length) > sizeof message
-                    ? "a request longer than " + std::to_string(sizeof message) + " bytes"
-                    : carry_out(board, text.substr(space + 1));
+    const control_reading read = read_control_message(
+        std::string(message, std::min(static_cast<size_t>(length), sizeof message)),
+        static_cast<size_t>(length), key_);
+    const std::string reply = read.request ? carry_out(board, *read.request) : read.refusal;
     sendto(fd_, reply.data(), reply.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&sender),
            sender_length);
     if (reply == ADVANCING) {
@@ -289,7 +231,7 @@ int control_request(const std::string &request)
     sockaddr_un own_address = {};
     own_address.sun_family = AF_UNIX;
     const timeval timeout = {REPLY_TIMEOUT_SECONDS, 0};
-    char reply[MAX_MESSAGE];
+    char reply[MAX_CONTROL_MESSAGE];
     ssize_t length = -1;
     // Connected, the socket takes datagrams from the board alone: the
     // kernel refuses whoever else sends to it.

@@ -11,15 +11,11 @@
 // where to send `ledsim plug`, `unplug`, `activity` and `advance` requests.
 constexpr const char *CONTROL_VARIABLE = "LEDSIM_CONTROL";
 
-// Eleven days a request at most, so that the board's time in microseconds
-// stays far from overflowing however many requests come.
-constexpr unsigned long MAX_REQUEST_MS = 1000000000;
-
 // The board's end: a datagram socket in the abstract namespace, so that
 // nothing is left behind however ledsim ends. The variable holds its name
 // ("@ledsim-...") and a key of 128 random bits, a word each. Each request
-// is one datagram: the key, then "plug NAME", "unplug NAME", "activity
-// TRIGGER MS" or "advance MS", answered with "ok" or the problem; a
+// is one datagram, the key and then the request (read as
+// server/control_message.h says), answered with "ok" or the problem; a
 // request without the key is refused.
 class control_server {
 public:
