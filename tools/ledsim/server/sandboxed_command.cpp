@@ -228,7 +228,9 @@ const char *leads_out(int fd, const char *&name)
 // library then falls back to clone. Returns 0, or the negative errno.
 int cgroup_namespace_rules(scmp_filter_ctx filter)
 {
-    const auto new_cgroup = SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_NEWCGROUP, CLONE_NEWCGROUP);
+    // The flags, argument 0; as SCMP_A0 would make it, without its C
+    // compound literal.
+    const scmp_arg_cmp new_cgroup = {0, SCMP_CMP_MASKED_EQ, CLONE_NEWCGROUP, CLONE_NEWCGROUP};
     int error = filter ? 0 : -ENOMEM;
     // A 32-bit program of the machine's other ABIs makes the same calls.
     for (const auto other_abi : {SCMP_ARCH_X86, SCMP_ARCH_X32, SCMP_ARCH_ARM}) {
