@@ -32,7 +32,7 @@ timeline_fuzzer) seeds=fuzz/timeline_corpus work=build-fuzz/timeline ;;
 esac
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DLED_WERROR=ON -DLED_BUILD_FUZZ=ON \
-    -DBUILD_TESTING=OFF -DLED_BUILD_TOOLS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz --target "$fuzzer"
 
 mkdir -p "$work"
