@@ -5,13 +5,13 @@
 #   scripts/fuzz.sh [SECONDS [WORKERS [FUZZER]]]   (default 60 seconds, 1 worker)
 # FUZZER: led_fuzzer (the plug-in, the default), ledhost_fuzzer (the host
 # tool's command parser), model_fuzzer (ledsim's model of the LED class and
-# its board files) or timeline_fuzzer (ledsim's readers of traces and
-# recordings, and its diff).
+# its board files), timeline_fuzzer (ledsim's readers of traces and
+# recordings, and its diff) or control_fuzzer (ledsim's reader of control
+# requests).
 # Workers share the fuzzer's work directory (build-fuzz/ for led_fuzzer,
-# build-fuzz/ledhost/, build-fuzz/model/ and build-fuzz/timeline/ for the
-# others): new
-# inputs go to its corpus/ (the seeds in fuzz/ stay as they are), logs to
-# its fuzz-N.log. A failing input is written to its artifacts/ and the
+# build-fuzz/ledhost/, build-fuzz/model/, build-fuzz/timeline/ and
+# build-fuzz/control/ for the others): new inputs go to its corpus/ (the
+# seeds in fuzz/ stay as they are), logs to its fuzz-N.log. A failing input is written to its artifacts/ and the
 # script fails; to replay it: build-fuzz/fuzz/FUZZER FILE
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,8 +25,10 @@ led_fuzzer) seeds=fuzz/corpus work=build-fuzz ;;
 ledhost_fuzzer) seeds=fuzz/ledhost_corpus work=build-fuzz/ledhost ;;
 model_fuzzer) seeds=fuzz/model_corpus work=build-fuzz/model ;;
 timeline_fuzzer) seeds=fuzz/timeline_corpus work=build-fuzz/timeline ;;
+control_fuzzer) seeds=fuzz/control_corpus work=build-fuzz/control ;;
 *)
-    echo "fuzz.sh: unknown fuzzer $fuzzer; give led_fuzzer, ledhost_fuzzer, model_fuzzer or timeline_fuzzer" >&2
+    echo "fuzz.sh: unknown fuzzer $fuzzer; give led_fuzzer, ledhost_fuzzer, model_fuzzer," \
+        "timeline_fuzzer or control_fuzzer" >&2
     exit 2
     ;;
 esac
