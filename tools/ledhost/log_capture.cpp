@@ -54,8 +54,10 @@ const char *priority_name(int priority)
 }
 
 // Fortified builds of the plug-in call these in place of syslog and vsyslog.
-extern "C" void __vsyslog_chk(int priority, int flag, const char *format, va_list args);
-extern "C" void __syslog_chk(int priority, int flag, const char *format, ...);
+extern "C" __attribute__((format(printf, 3, 0))) void
+__vsyslog_chk(int priority, int flag, const char *format, va_list args);
+extern "C" __attribute__((format(printf, 3, 4))) void __syslog_chk(int priority, int flag,
+                                                                   const char *format, ...);
 
 extern "C" {
 

@@ -73,7 +73,7 @@ size_t value_width(unsigned long max)
 } // namespace
 
 live_view::live_view(board &board, std::mutex &lock, const std::string &title)
-    : board_(board), lock_(lock), title_(title)
+    : lock_(lock), title_(title)
 {
     std::vector<std::string> names;
     for (const sim_led &led : board.leds)

@@ -74,7 +74,6 @@ private:
     static gboolean on_keys(int fd, GIOCondition condition, gpointer data);
     static gboolean on_command_frame(gpointer data);
 
-    board &board_;
     std::mutex &lock_;
     std::string title_;
     std::vector<lamp> lamps_;
