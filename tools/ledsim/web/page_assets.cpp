@@ -51,16 +51,18 @@ bool make_page(page_kind kind, const std::string &data_json, std::string &page,
                std::string &problem)
 {
     const std::string dir = asset_dir();
-    std::string style, panel, script;
+    std::string style, face, strips, panel, script;
     if (!read_asset(dir, "page.html", page, problem) ||
         !read_asset(dir, "panel.css", style, problem) ||
+        !read_asset(dir, "face.js", face, problem) ||
+        !read_asset(dir, "strips.js", strips, problem) ||
         !read_asset(dir, "panel.js", panel, problem) ||
         !read_asset(dir, kind == page_kind::live ? "live.js" : "playback.js", script, problem))
         return false;
     // The data last, so that no word in it is taken for a placeholder.
     put(page, "@CONNECT@", kind == page_kind::live ? "'self'" : "'none'");
     put(page, "@STYLE@", style);
-    put(page, "@SCRIPT@", panel + "\n" + script);
+    put(page, "@SCRIPT@", face + "\n" + strips + "\n" + panel + "\n" + script);
     put(page, "@DATA@", script_safe(data_json));
     return true;
 }

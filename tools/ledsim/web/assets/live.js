@@ -14,7 +14,10 @@ let boardTime = 0;   // ms, as the last message said
 let received = 0;    // changes received, for tests
 let ended = false;
 
-function showTime() { clock.textContent = seconds(boardTime); }
+function showTime() {
+  const text = seconds(boardTime);
+  if (clock.textContent !== text) clock.textContent = text;
+}
 
 const events = new EventSource('events' + location.search);
 events.onmessage = (message) => {

@@ -1,25 +1,15 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
-// The device's face with its lamps, for the live page and the playback
-// page alike. Colours come mixed from ledsim (#rrggbb): the page never mixes
-// channels itself.
+// The panel, for the live page and the playback page alike: the face with
+// its lamps (face.js), the list of the lamps with their triggers, and the
+// strips below (strips.js). Colours come mixed from ledsim (#rrggbb): the
+// page never mixes channels itself.
 'use strict';
 
-const SVG_NS = 'http://www.w3.org/2000/svg';
 const OFF = '#000000';
-// How far back the strips below the panel reach, in milliseconds.
-const STRIP_MS = 10000;
 // A lamp's colours kept for the strip: at least this many, at most twice.
 const HISTORY_MAX = 4096;
-const STRIP_WIDTH = 600; // pixels of the strips' canvas
-const GLOW_LAMPS_MAX = 64;
 const LIST_MS = 250; // how often the list's colours follow the lamps
-
-function svgElement(name, attributes) {
-  const element = document.createElementNS(SVG_NS, name);
-  for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, value);
-  return element;
-}
 
 function htmlElement(name, className, text) {
   const element = document.createElement(name);
@@ -87,6 +77,8 @@ class Panel {
     this.shown = this.lamps.map(() => null);
     this.triggers = this.lamps.map(() => '');
     this.holds = this.lamps.map(() => new FrameHold());
+    this.held = []; // the lamps with colours waiting to be drawn
+    this.isHeld = new Uint8Array(this.lamps.length);
     this.history = this.lamps.map(() => []);
     this.flashes = 0; // colours drawn that lasted less than a frame
     this.drawn = this.lamps.map(() => []); // the last colours drawn, for tests
@@ -94,19 +86,15 @@ class Panel {
     this.listedAt = -Infinity;
     const root = htmlElement('section', 'panel');
     if (caption) root.append(htmlElement('p', 'panel-caption', caption));
-    const [left, top, width, height] = layOut(this.lamps.length ? { ...data, lamps: this.lamps } : data);
-    this.svg = svgElement('svg', { class: this.lamps.length > GLOW_LAMPS_MAX ? 'face many' : 'face', viewBox: `${left} ${top} ${width} ${height}`,
-      role: 'img', 'aria-label': data.title || 'panel' });
-    const defs = svgElement('defs', {});
-    const glow = svgElement('filter', { id: 'glow', x: '-100%', y: '-100%', width: '300%', height: '300%' });
-    glow.append(svgElement('feGaussianBlur', { stdDeviation: '2' }));
-    defs.append(glow);
-    this.svg.append(defs);
-    if (data.picture)
-      this.svg.append(svgElement('image', { href: data.picture, x: data.box[0], y: data.box[1],
-        width: data.box[2], height: data.box[3] }));
-    this.bodies = this.lamps.map((l) => this.drawLamp(l));
-    root.append(this.svg);
+    const view = layOut(this.lamps.length ? { ...data, lamps: this.lamps } : data);
+    this.face = new Face(root, this.lamps, view, data.picture, data.title || 'panel');
+    // The title is written when it is to be shown, not at every change.
+    this.face.canvas.addEventListener('mousemove', (e) => {
+      const i = this.face.lampAt(e.clientX, e.clientY);
+      this.face.canvas.title = i === undefined ? '' : this.describe(i);
+    });
+    // The lamps as text: their names and triggers, for a reader as for a
+    // screen reader.
     this.list = htmlElement('ul', 'lamp-list');
     this.items = this.lamps.map((l) => {
       const item = htmlElement('li');
@@ -116,52 +104,18 @@ class Panel {
       return item;
     });
     root.append(this.list);
-    root.append(this.makeStrips());
+    this.strips = new Strips(this.lamps.map((l) => l.name), this.history);
+    root.append(this.strips.element);
     parent.append(root);
     this.lamps.forEach((_, i) => this.paint(i, OFF));
-    this.redrawStrips(0);
-  }
-
-  drawLamp(l) {
-    const group = svgElement('g', { class: 'lamp', 'data-lamp': l.name });
-    const s = l.size;
-    const shape = (grow, attributes) => l.shape === 'round'
-      ? svgElement('circle', { cx: l.x, cy: l.y, r: s / 2 + grow, ...attributes })
-      : svgElement('rect', { x: l.x - (l.shape === 'bar' ? 1.5 * s : s / 2) - grow, y: l.y - s / 2 - grow,
-        width: (l.shape === 'bar' ? 3 * s : s) + 2 * grow, height: s + 2 * grow,
-        rx: l.shape === 'bar' ? s / 2 : s / 8, ...attributes });
-    // A glow costs its repaint: a board of many lamps has none, and its
-    // lamps change their fill alone.
-    const glowing = this.lamps.length <= GLOW_LAMPS_MAX;
-    const halo = glowing ? shape(s / 3, { class: 'halo', filter: 'url(#glow)', opacity: '0' }) : null;
-    const body = shape(0, { 'stroke-width': Math.max(0.6, s / 10) });
-    const title = svgElement('title', {});
-    if (halo) group.append(halo);
-    group.append(body, title);
-    // The title is written when it is to be shown, not at every change.
-    group.addEventListener('mouseenter', () => this.describe(this.index(l.name)));
-    if (l.labelled) {
-      const label = svgElement('text', { class: 'lamp-label', x: l.x, y: l.y + s / 2 + 10 });
-      label.textContent = l.name;
-      group.append(label);
-    }
-    this.svg.append(group);
-    return { halo, body, title };
+    this.face.resize();
+    this.redraw(0);
   }
 
   index(name) { return this.byName.get(name); }
 
   paint(i, colour) {
-    const { halo, body } = this.bodies[i];
-    const off = colour === OFF;
-    if (off !== (this.shown[i] === OFF)) {
-      body.setAttribute('class', off ? 'lamp-off' : 'lamp-on');
-      if (halo) halo.setAttribute('opacity', off ? '0' : '0.8');
-    }
-    if (!off) {
-      body.setAttribute('fill', colour);
-      if (halo) halo.setAttribute('fill', colour);
-    }
+    this.face.set(i, colour);
     this.unlisted.add(i);
     this.shown[i] = colour;
     const drawn = this.drawn[i];
@@ -181,8 +135,7 @@ class Panel {
 
   describe(i) {
     const trigger = this.triggers[i];
-    this.bodies[i].title.textContent =
-      `${this.lamps[i].name}: ${this.shown[i]}${trigger ? ' (' + trigger + ')' : ''}`;
+    return `${this.lamps[i].name}: ${this.shown[i]}${trigger ? ' (' + trigger + ')' : ''}`;
   }
 
   setTrigger(i, trigger) {
@@ -195,121 +148,57 @@ class Panel {
   // come.
   feed(i, colour, at) {
     this.holds[i].feed(colour);
+    this.hold(i);
     const h = this.history[i];
     h.push([at, colour]);
     // Cut by halves: cut by one, every change past the bound moved them all.
     if (h.length > 2 * HISTORY_MAX) h.splice(0, h.length - HISTORY_MAX);
   }
 
-  // Draws, at once, what the lamp shows: a jump, not a change seen live.
+  // Shows, at once, what the lamp shows: a jump, not a change seen live
+  // (drawn by redraw).
   set(i, colour) {
     this.holds[i].clear();
     if (this.shown[i] !== colour) this.paint(i, colour);
-    this.listColours(true);
+  }
+
+  hold(i) {
+    if (this.isHeld[i]) return;
+    this.isHeld[i] = 1;
+    this.held.push(i);
   }
 
   setHistory(i, history) { this.history[i] = history; }
 
+  // One frame: the lamps that changed, the list now and then, the strips'
+  // newest slice.
   frame(now) {
-    for (let i = 0; i < this.lamps.length; ++i) {
+    const held = this.held;
+    this.held = [];
+    for (const i of held) {
+      this.isHeld[i] = 0;
       const next = this.holds[i].next(this.shown[i]);
       if (!next) continue;
-      if (next.flash) ++this.flashes;
+      if (next.flash) {
+        ++this.flashes;
+        this.hold(i); // the colour it ended on, a frame later
+      }
       this.paint(i, next.colour);
     }
+    this.face.draw();
     this.listColours();
-    this.drawStrips(now);
+    this.strips.draw(now);
   }
 
-  // One canvas, a row a lamp, the latest time at its right edge. The
-  // canvas is a ring twice the window's width, each column drawn at x and
-  // x + STRIP_WIDTH, and slides under its window by a transform: a frame
-  // draws the newest slice and moves nothing.
-  makeStrips() {
-    const box = htmlElement('div', 'strips');
-    this.rowHeight = this.lamps.length <= 64 ? 10 : 3;
-    const view = htmlElement('div', 'strip');
-    const canvas = htmlElement('canvas');
-    canvas.width = 2 * STRIP_WIDTH;
-    canvas.height = this.lamps.length * (this.rowHeight + 1);
-    view.style.height = `${canvas.height}px`; // rows beside their names, whatever the width
-    view.append(canvas);
-    if (this.lamps.length <= 64) {
-      const names = htmlElement('div', 'strip-names');
-      for (const l of this.lamps) names.append(htmlElement('div', '', l.name));
-      box.append(names);
-    }
-    box.append(view);
-    box.title = `the last ${STRIP_MS / 1000} s of each lamp, in board order`;
-    this.strip = canvas.getContext('2d');
-    this.stripTime = null; // the board's time at the canvas's right edge
-    return box;
-  }
-
-  // Fills the ring's rows from y, `height` high, from `from` to `to` ms.
-  fillSpan(y, height, from, to, colour) {
-    const scale = STRIP_WIDTH / STRIP_MS;
-    const x = ((from * scale) % STRIP_WIDTH + STRIP_WIDTH) % STRIP_WIDTH;
-    const width = Math.max(1, (to - from) * scale);
-    this.strip.fillStyle = colour;
-    this.strip.fillRect(x, y, width, height);
-    this.strip.fillRect(x + STRIP_WIDTH, y, width, height);
-    if (x + width > STRIP_WIDTH) this.strip.fillRect(x - STRIP_WIDTH, y, width, height);
-  }
-
-  // Fills lamp i's row from `from` to `to` ms with what it showed then.
-  fillRow(i, from, to) {
-    const h = this.history[i], y = i * (this.rowHeight + 1);
-    let low = 0, high = h.length - 1;
-    while (low < high) {
-      const middle = (low + high + 1) >> 1;
-      if (h[middle][0] <= from) low = middle; else high = middle - 1;
-    }
-    for (let k = low; k < h.length && h[k][0] < to; ++k) {
-      const start = Math.max(h[k][0], from);
-      const end = k + 1 < h.length ? Math.min(h[k + 1][0], to) : to;
-      this.fillSpan(y, this.rowHeight, start, end, h[k][1]);
-    }
-  }
-
-  // Moves the strips on to `now`: only the new slice is drawn, so that a
-  // frame costs a rectangle a lamp; a jump back or across the whole window
-  // draws all of it anew.
-  drawStrips(now) {
-    const msPerPixel = STRIP_MS / STRIP_WIDTH;
-    const c = this.strip.canvas;
-    let from = this.stripTime;
-    if (from === null || now < from || now - from >= STRIP_MS) {
-      this.strip.fillStyle = OFF;
-      this.strip.fillRect(0, 0, c.width, c.height);
-      from = now - STRIP_MS;
-    } else {
-      const dx = Math.floor((now - from) / msPerPixel);
-      if (dx < 1) return;
-      now = from + dx * msPerPixel;
-      this.fillSpan(0, c.height, from, now, OFF);
-    }
-    for (let i = 0; i < this.lamps.length; ++i)
-      if (this.history[i].length) this.fillRow(i, from, now);
-    this.stripTime = now;
-    const left = ((now / msPerPixel) % STRIP_WIDTH + STRIP_WIDTH) % STRIP_WIDTH;
-    c.style.transform = `translateX(${(-50 * left) / STRIP_WIDTH}%)`;
-  }
-
-  // Draws the strips whole, as they are at `now` (after a jump).
-  redrawStrips(now) {
-    this.stripTime = null;
-    this.drawStrips(now);
+  // Draws the panel whole, as it is at `now` (after a jump).
+  redraw(now) {
+    this.face.draw();
+    this.listColours(true);
+    this.strips.redraw(now);
   }
 
   // The lamp's centre on the screen, in CSS pixels of the viewport.
-  centre(name) {
-    const l = this.lamps[this.index(name)];
-    const point = this.svg.createSVGPoint();
-    point.x = l.x; point.y = l.y;
-    const p = point.matrixTransform(this.svg.getScreenCTM());
-    return { x: p.x, y: p.y, size: l.size * this.svg.getScreenCTM().a };
-  }
+  centre(name) { return this.face.centre(this.index(name)); }
 }
 
 const pageData = JSON.parse(document.getElementById('ledsim-data').textContent);

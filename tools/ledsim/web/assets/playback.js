@@ -113,7 +113,7 @@ class Player {
         p.setTrigger(i, line.triggers[i][Timeline.at(line.triggers[i], this.t)][1]);
         p.setHistory(i, line.colours[i].slice(0, Timeline.at(line.colours[i], this.t) + 1));
       });
-      p.redrawStrips(this.t);
+      p.redraw(this.t);
     });
     this.showTime();
   }
