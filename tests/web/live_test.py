@@ -4,11 +4,12 @@
 """ledsim run --web in a real browser, on a virtual clock: the pixels at
 each placed lamp have the colour the board shows, an off lamp is dark and
 not the face around it, a 5 ms flash is drawn, the trigger and the
-board's time are shown, and when the run ends the page says so and keeps
-its last frame.
+board's time are shown, a lamp dark again leaves no glow behind, and when
+the run ends the page says so and keeps its last frame.
 
     live_test.py LEDSIM SOURCE_DIR"""
 
+import math
 import os
 import sys
 import tempfile
@@ -48,6 +49,7 @@ class live(unittest.TestCase):
         b.driver.get(run.url)
         # power starts green, as the board describes it.
         self.wait_for("ledsimPage.colour('power')", "#00ff00", "the board's start")
+        before = self.face_drawn("mute")
         run.do(f"echo 255 > {led('status:red')}; echo 128 > {led('status:blue')}")
         run.do(f"echo 255 > {led('recording_front:green')}")
         run.do(f"echo timer > {led('network:blue', 'trigger')}")
@@ -66,6 +68,9 @@ class live(unittest.TestCase):
         self.assertIn("#ff0000", b.run("return ledsimPage.drawn('mute')"))
 
         self.check_pixels(shown)
+        # The flash lit mute and its glow: dark again, it leaves the face as
+        # it was around it.
+        self.check_around(before, b.screenshot(), "mute")
         status, _ = run.end()
         self.assertEqual(status, 0)
         self.wait_for("document.getElementById('state').textContent", "run ended", "the end")
@@ -79,6 +84,29 @@ class live(unittest.TestCase):
             with self.subTest(lamp=lamp):
                 centre = b.run("return ledsimPage.centre(arguments[0])", lamp)
                 browser.check_lamp_pixel(self, shot, centre, colour)
+
+    def face_drawn(self, lamp):
+        """A screenshot once the face's picture is drawn around `lamp`: its
+        picture is loaded after the page."""
+        centre = self.browser.run("return ledsimPage.centre(arguments[0])", lamp)
+        beside = (round(centre["x"] + 0.8 * centre["size"]), round(centre["y"]))
+        background = browser.hex_colour("#15171a")
+        deadline = time.monotonic() + 20
+        while True:
+            shot = self.browser.screenshot()
+            if browser.distance(shot.getpixel(beside), background) > 4 or time.monotonic() > deadline:
+                return shot
+            time.sleep(0.05)
+
+    def check_around(self, before, after, lamp):
+        centre = self.browser.run("return ledsimPage.centre(arguments[0])", lamp)
+        for step in range(8):
+            angle = step * math.pi / 4
+            point = (round(centre["x"] + 0.8 * centre["size"] * math.cos(angle)),
+                     round(centre["y"] + 0.8 * centre["size"] * math.sin(angle)))
+            with self.subTest(lamp=lamp, point=point):
+                self.assertLessEqual(browser.distance(before.getpixel(point), after.getpixel(point)),
+                                     browser.TOLERANCE)
 
 
 if __name__ == "__main__":
