@@ -134,7 +134,7 @@ def read_events(url, authority, stop_reading):
     host, port = authority.rsplit(":", 1)
     with socket.create_connection((host, int(port))) as s:
         target = url.split(authority, 1)[1].replace("/?", "/events?")
-        s.sendall(f"GET {target} HTTP/1.1\r\nHost: {authority}\r\n\r\n".encode())
+        s.sendall(live_run.upgrade(target, authority))
         s.settimeout(0.2)
         while not stop_reading.is_set():
             try:
@@ -150,10 +150,17 @@ def side_by_side(ledsims, lamps, directory):
     busy machine's load falls on all of them alike."""
     runs, readers = [], []
     done = threading.Event()
-    for n, (ledsim, web) in enumerate(ledsims):
-        run = live_run.LiveRun(ledsim, DEMO, os.path.join(directory, f"cpu{n}.trace"), web=web,
-                               virtual_clock=False)
-        runs.append(run)
+    allowed = os.sched_getaffinity(0)
+    # All on one CPU, which each run inherits: whatever that CPU meets
+    # (another task, a cold cache, its clock's speed) falls on both alike.
+    os.sched_setaffinity(0, {random.choice(sorted(allowed))})
+    try:
+        for n, (ledsim, web) in enumerate(ledsims):
+            runs.append(live_run.LiveRun(ledsim, DEMO, os.path.join(directory, f"cpu{n}.trace"),
+                                         web=web, virtual_clock=False))
+    finally:
+        os.sched_setaffinity(0, allowed)
+    for run, (ledsim, web) in zip(runs, ledsims):
         if web:
             readers.append(threading.Thread(target=read_events,
                                             args=(run.url, run.authority, done)))

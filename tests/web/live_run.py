@@ -65,5 +65,13 @@ class LiveRun:
         return status, rest
 
 
+def upgrade(target, authority, extra=""):
+    """A request that opens the page's WebSocket at `target`, as a browser
+    sends it (the key is any 16 bytes in base64)."""
+    return (f"GET {target} HTTP/1.1\r\nHost: {authority}\r\nUpgrade: websocket\r\n"
+            f"Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+            f"Sec-WebSocket-Version: 13\r\n{extra}\r\n").encode()
+
+
 def led(name, attribute="brightness"):
     return f"/sys/class/leds/{name}/{attribute}"

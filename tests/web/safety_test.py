@@ -19,7 +19,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 import browser  # noqa: E402
 import live_run  # noqa: E402
-from live_run import led  # noqa: E402
+from live_run import led, upgrade  # noqa: E402
 
 LEDSIM, SOURCE = sys.argv[1], sys.argv[2]
 DEMO = os.path.join(SOURCE, "boards/demo.ini")
@@ -53,6 +53,26 @@ def ask(run, request):
 
 def get(target, host, extra=""):
     return f"GET {target} HTTP/1.1\r\nHost: {host}\r\n{extra}Connection: close\r\n\r\n".encode()
+
+
+def text_frame(payload):
+    """One masked WebSocket text message, as a browser sends it."""
+    mask = b"\x01\x02\x03\x04"
+    masked = bytes(b ^ mask[i % 4] for i, b in enumerate(payload))
+    return b"\x81\xfe" + len(payload).to_bytes(2, "big") + mask + masked
+
+
+def closed_soon(s):
+    """Whether the server closes the connection within 10 s."""
+    s.settimeout(10)
+    try:
+        while s.recv(65536):
+            pass
+    except socket.timeout:
+        return False
+    except ConnectionResetError:
+        pass
+    return True
 
 
 def rss_kib(pid):
@@ -121,8 +141,11 @@ class safety(unittest.TestCase):
         wrong = "0" * 32 if token != "0" * 32 else "1" * 32
         cases = [
             ("the page", get(f"/?token={token}", host), {200}),
-            ("its events, from its own page", get(f"/events?token={token}", host,
-                                                  f"Origin: http://{host}\r\n"), {200}),
+            ("its events, from its own page", upgrade(f"/events?token={token}", host,
+                                                      f"Origin: http://{host}\r\n"), {101}),
+            ("its events, but not as a WebSocket", get(f"/events?token={token}", host), {400}),
+            ("its events, no token", upgrade("/events", host, f"Origin: http://{host}\r\n"),
+             {403}),
             ("no token", get("/", host), {403}),
             ("a wrong token", get(f"/?token={wrong}", host), {403}),
             ("the token but its last digit", get(f"/?token={token[:-1]}", host), {403}),
@@ -132,8 +155,8 @@ class safety(unittest.TestCase):
             ("localhost for Host", get(f"/?token={token}", "localhost:" + host.split(":")[1]),
              {403}),
             ("no Host", f"GET /?token={token} HTTP/1.0\r\n\r\n".encode(), {400}),
-            ("another Origin", get(f"/events?token={token}", host,
-                                   "Origin: http://rebound.example\r\n"), {403}),
+            ("another Origin", upgrade(f"/events?token={token}", host,
+                                       "Origin: http://rebound.example\r\n"), {403}),
             ("a path up", get(f"/../../etc/passwd?token={token}", host), {400, 404}),
             ("a path up, encoded", get(f"/%2e%2e/%2e%2e/etc/passwd?token={token}", host),
              {400, 404}),
@@ -148,6 +171,13 @@ class safety(unittest.TestCase):
         for name, request, statuses in cases:
             with self.subTest(name):
                 self.assertIn(ask(run, request), statuses)
+
+        # The page only watches: a message from it past 1 KiB ends its stream.
+        with connect(run) as s:
+            s.sendall(upgrade(f"/events?token={token}", host))
+            self.assertIn(b" 101 ", s.recv(4096))
+            s.sendall(text_frame(b"x" * 2000))
+            self.assertTrue(closed_soon(s), "a stream sent 2,000 bytes")
 
         # 200 connections at once: those past the bound are closed at once,
         # and once they are gone the page is served again.
@@ -190,7 +220,7 @@ class safety(unittest.TestCase):
     def never_read(self, run):
         stuck = connect(run)
         stuck.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-        stuck.sendall(get(f"/events?token={run.token}", run.authority))
+        stuck.sendall(upgrade(f"/events?token={run.token}", run.authority))
         self.rss_before = rss_kib(run.process.pid)
         return stuck
 

@@ -10,6 +10,7 @@
 #include "web/panel_json.h"
 #include "web/web_guard.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -24,19 +25,17 @@ namespace {
 // a page follows the board: the page draws each change with its own time, so
 // that a frame of the page's own holds every flash whatever this is. One
 // timer, and none without a page, wakes ledsim's main loop the least; each
-// frame costs a wake-up, libsoup's write and a send whatever it holds, so
-// they come no oftener than the page's time needs to move.
+// frame costs a wake-up and a send whatever it holds, so they come no
+// oftener than the page's time needs to move.
 constexpr guint FRAME_MS = 100;
-// How often the board's time is sent while nothing changes, in frames.
-constexpr unsigned CLOCK_FRAMES = 1;
 // Connections open at once, and pages following the board, at most.
 constexpr unsigned CONNECTIONS_MAX = 32;
 constexpr size_t STREAMS_MAX = 16;
-// Messages a page may leave unread before it is sent only the latest state,
-// and what the kernel keeps for it: a page that stops reading is found out
-// within a few hundred kilobytes.
-constexpr unsigned UNWRITTEN_MAX = 4;
+// What the kernel keeps for a page: one that stops reading is found out
+// within a few hundred kilobytes, and is then sent nothing until it reads.
 constexpr gint SEND_BUFFER_BYTES = 65536;
+// The page sends nothing but the protocol's own control messages.
+constexpr guint64 INCOMING_MESSAGE_MAX = 1024;
 // The longest request target any page of ours asks for.
 constexpr size_t TARGET_MAX = 256;
 // How long the last frame and "run ended" may take to reach the pages.
@@ -44,12 +43,14 @@ constexpr guint FINISH_MS = 1000;
 constexpr const char *POLICY = "default-src 'none'; img-src data:; style-src 'unsafe-inline'; "
                                "script-src 'unsafe-inline'; connect-src 'self'; "
                                "frame-ancestors 'none'; base-uri 'none'; form-action 'none'";
+constexpr const char *EVENTS_PATH = "/events";
 
+// A page following the board, over a WebSocket: libsoup writes each message
+// at once, as far as the kernel takes it.
 struct stream_client {
-    struct web_server *server;
-    SoupServerMessage *message;
-    unsigned unwritten = 0; // messages appended and not yet written
-    bool behind = false;    // messages were dropped: the latest state is due
+    SoupWebsocketConnection *connection;
+    GPollableOutputStream *output; // the connection's, to see whether it keeps up
+    bool behind = false;           // messages were dropped: the latest state is due
 };
 
 } // namespace
@@ -66,8 +67,7 @@ struct web_server {
     GSocketService *service = nullptr;
     unsigned connections = 0;
     std::vector<std::unique_ptr<stream_client>> clients;
-    guint frame_timer = 0;     // while a page follows the board
-    unsigned quiet_frames = 0; // since the board's time was last sent
+    guint frame_timer = 0; // while a page follows the board
     usec time_sent = -1;
     bool ended = false;
 
@@ -81,10 +81,9 @@ struct web_server {
     web_server(const web_server &) = delete;
     web_server &operator=(const web_server &) = delete;
     bool bind(std::string &problem);
-    void send(stream_client &client, std::string_view event);
-    void send_all(std::string_view event);
-    std::string snapshot_event();
-    bool frame();
+    void send(stream_client &client, std::string_view text);
+    std::string snapshot_message();
+    void frame();
     // A trigger's text as a JSON string, made once for each text.
     const std::string &quoted(uint32_t trigger);
 
@@ -97,10 +96,10 @@ struct web_server {
 
 namespace {
 
-std::string event_text(JsonBuilder *builder, const char *kind = nullptr)
+std::string message_text(JsonBuilder *builder)
 {
-    std::string text = kind ? std::string("event: ") + kind + "\n" : "";
-    text += "data: " + json_text(builder) + "\n\n";
+    json_builder_end_object(builder);
+    std::string text = json_text(builder);
     g_object_unref(builder);
     return text;
 }
@@ -181,8 +180,8 @@ void refuse(SoupServerMessage *message, guint status)
 }
 
 // Every request is judged on its headers, before any body is read.
-void on_request_headers(SoupServer *, SoupServerMessage *message, const char *, GHashTable *query,
-                        gpointer data)
+void on_request_headers(SoupServer *, SoupServerMessage *message, const char *path,
+                        GHashTable *query, gpointer data)
 {
     const auto &s = *static_cast<web_server *>(data);
     SoupMessageHeaders *headers = soup_server_message_get_request_headers(message);
@@ -200,6 +199,8 @@ void on_request_headers(SoupServer *, SoupServerMessage *message, const char *, 
     switch (s.guard->check(soup_message_headers_get_one(headers, "Host"),
                            soup_message_headers_get_one(headers, "Origin"), token)) {
     case web_guard::verdict::allowed:
+        if (strcmp(path, EVENTS_PATH) == 0 && (s.clients.size() >= STREAMS_MAX || s.ended))
+            return refuse(message, SOUP_STATUS_SERVICE_UNAVAILABLE);
         return;
     case web_guard::verdict::bad_request:
         return refuse(message, SOUP_STATUS_BAD_REQUEST);
@@ -208,23 +209,13 @@ void on_request_headers(SoupServer *, SoupServerMessage *message, const char *, 
     }
 }
 
-void on_chunk_written(SoupServerMessage *, gpointer data)
-{
-    auto &client = *static_cast<stream_client *>(data);
-    --client.unwritten;
-    if (client.behind && client.unwritten == 0) {
-        client.behind = false;
-        client.server->send(client, client.server->snapshot_event());
-    }
-}
-
-void on_stream_finished(SoupServerMessage *message, gpointer data)
+void on_stream_closed(SoupWebsocketConnection *connection, gpointer data)
 {
     auto &s = *static_cast<web_server *>(data);
     for (auto i = s.clients.begin(); i != s.clients.end(); ++i) {
-        if ((*i)->message == message) {
-            g_signal_handlers_disconnect_by_data(message, i->get());
-            g_signal_handlers_disconnect_by_data(message, &s);
+        if ((*i)->connection == connection) {
+            g_signal_handlers_disconnect_by_data(connection, &s);
+            g_object_unref(connection);
             s.clients.erase(i);
             if (s.clients.empty() && s.frame_timer) {
                 g_source_remove(s.frame_timer);
@@ -235,46 +226,29 @@ void on_stream_finished(SoupServerMessage *message, gpointer data)
     }
 }
 
-// Sends the changes since the last frame, or now and then the board's time
-// alone: it moves while nothing changes (and on a virtual clock only when
-// advanced).
 gboolean on_frame(gpointer data)
 {
-    auto &s = *static_cast<web_server *>(data);
-    if (s.frame() || ++s.quiet_frames < CLOCK_FRAMES)
-        return G_SOURCE_CONTINUE;
-    s.quiet_frames = 0;
-    const usec now = s.now();
-    if (now != s.time_sent) {
-        s.time_sent = now;
-        JsonBuilder *b = begin_message(now);
-        json_builder_end_object(b);
-        s.send_all(event_text(b));
-    }
+    static_cast<web_server *>(data)->frame();
     return G_SOURCE_CONTINUE;
 }
 
-void start_stream(web_server &s, SoupServerMessage *message)
+void start_stream(SoupServer *, SoupServerMessage *, const char *,
+                  SoupWebsocketConnection *connection, gpointer data)
 {
-    if (s.clients.size() >= STREAMS_MAX || s.ended)
-        return refuse(message, SOUP_STATUS_SERVICE_UNAVAILABLE);
-    SoupMessageHeaders *headers = soup_server_message_get_response_headers(message);
-    soup_message_headers_set_content_type(headers, "text/event-stream", nullptr);
-    soup_message_headers_replace(headers, "Cache-Control", "no-store");
-    soup_message_headers_set_encoding(headers, SOUP_ENCODING_EOF);
-    soup_message_body_set_accumulate(soup_server_message_get_response_body(message), FALSE);
-    soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+    auto &s = *static_cast<web_server *>(data);
+    soup_websocket_connection_set_max_incoming_payload_size(connection, INCOMING_MESSAGE_MAX);
+    GOutputStream *output =
+        g_io_stream_get_output_stream(soup_websocket_connection_get_io_stream(connection));
     auto client = std::make_unique<stream_client>();
-    client->server = &s;
-    client->message = message;
-    g_signal_connect(message, "wrote-chunk", G_CALLBACK(on_chunk_written), client.get());
-    g_signal_connect(message, "finished", G_CALLBACK(on_stream_finished), &s);
+    client->connection = static_cast<SoupWebsocketConnection *>(g_object_ref(connection));
+    client->output = G_POLLABLE_OUTPUT_STREAM(output);
+    g_signal_connect(connection, "closed", G_CALLBACK(on_stream_closed), &s);
     if (s.clients.empty()) {
         bool overflowed;
         s.feed->take(s.changes, overflowed, s.triggers); // the snapshot holds all of it
         s.frame_timer = g_timeout_add(FRAME_MS, on_frame, &s);
     }
-    s.send(*client, s.snapshot_event());
+    s.send(*client, s.snapshot_message());
     s.clients.push_back(std::move(client));
 }
 
@@ -285,8 +259,6 @@ void on_request(SoupServer *, SoupServerMessage *message, const char *path, GHas
     SoupMessageHeaders *headers = soup_server_message_get_response_headers(message);
     soup_message_headers_replace(headers, "Referrer-Policy", "no-referrer");
     soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");
-    if (strcmp(path, "/events") == 0)
-        return start_stream(s, message);
     if (strcmp(path, "/") != 0)
         return refuse(message, SOUP_STATUS_NOT_FOUND);
     soup_message_headers_replace(headers, "Content-Security-Policy", POLICY);
@@ -302,8 +274,10 @@ web_server::~web_server()
 {
     if (frame_timer)
         g_source_remove(frame_timer);
-    for (auto &client : clients)
-        g_signal_handlers_disconnect_by_data(client->message, client.get());
+    for (auto &client : clients) {
+        g_signal_handlers_disconnect_by_data(client->connection, this);
+        g_object_unref(client->connection);
+    }
     clients.clear();
     if (service) {
         g_socket_service_stop(service);
@@ -316,25 +290,23 @@ web_server::~web_server()
     }
 }
 
-void web_server::send(stream_client &client, std::string_view event)
+// A page whose connection takes no more is sent nothing until it does, and
+// then the latest state: what waits for it is what the kernel keeps, and at
+// most the message that filled it.
+void web_server::send(stream_client &client, std::string_view text)
 {
-    if (client.unwritten >= UNWRITTEN_MAX) {
+    if (soup_websocket_connection_get_state(client.connection) != SOUP_WEBSOCKET_STATE_OPEN)
+        return;
+    if (!g_pollable_output_stream_is_writable(client.output)) {
         client.behind = true;
         return;
     }
-    ++client.unwritten;
-    soup_message_body_append(soup_server_message_get_response_body(client.message),
-                             SOUP_MEMORY_COPY, event.data(), event.size());
-    soup_server_message_unpause(client.message);
+    GBytes *bytes = g_bytes_new_static(text.data(), text.size());
+    soup_websocket_connection_send_message(client.connection, SOUP_WEBSOCKET_DATA_TEXT, bytes);
+    g_bytes_unref(bytes);
 }
 
-void web_server::send_all(std::string_view event)
-{
-    for (auto &client : clients)
-        send(*client, event);
-}
-
-std::string web_server::snapshot_event()
+std::string web_server::snapshot_message()
 {
     JsonBuilder *builder = begin_message(now());
     json_builder_set_member_name(builder, "full");
@@ -347,38 +319,53 @@ std::string web_server::snapshot_event()
         json_builder_end_array(builder);
     }
     json_builder_end_array(builder);
-    json_builder_end_object(builder);
-    return event_text(builder);
+    return message_text(builder);
 }
 
 // Every change since the last frame, each with its time, so that a page
-// draws even one shorter than its own frame. Whether any was sent.
-bool web_server::frame()
+// draws even one shorter than its own frame; with none, the board's time
+// alone when it moved (on a virtual clock only when advanced). A page that
+// missed messages is sent the whole state instead.
+void web_server::frame()
 {
     bool overflowed = false;
     feed->take(changes, overflowed, triggers);
-    if (clients.empty() || (changes.empty() && !overflowed))
-        return false;
-    time_sent = now();
-    quiet_frames = 0;
-    if (overflowed) {
-        send_all(snapshot_event());
-        return true;
+    const usec at = now();
+    const bool behind = std::any_of(clients.begin(), clients.end(),
+                                    [](const auto &client) { return client->behind; });
+    if (overflowed || behind) {
+        const std::string snapshot = snapshot_message();
+        for (auto &client : clients) {
+            if (overflowed || client->behind) {
+                client->behind = false;
+                send(*client, snapshot);
+            }
+        }
+        if (overflowed)
+            return;
     }
+    if (changes.empty() && at == time_sent)
+        return;
+    time_sent = at;
     // Written by hand into one buffer: a busy board makes thousands of
     // these a second, and only a trigger's name needs escaping.
     message.clear();
-    message.add("data: {\"t\":");
-    message.add_number(time_sent / 1000);
-    message.add(",\"c\":[");
-    for (const lamp_change &c : changes) {
-        if (&c != &changes.front())
-            message.add(',');
-        add_change(message, c, quoted(c.state.trigger));
+    message.add("{\"t\":");
+    message.add_number(at / 1000);
+    if (!changes.empty()) {
+        message.add(",\"c\":[");
+        for (const lamp_change &c : changes) {
+            if (&c != &changes.front())
+                message.add(',');
+            add_change(message, c, quoted(c.state.trigger));
+        }
+        message.add(']');
     }
-    message.add("]}\n\n");
-    send_all(message.text());
-    return true;
+    message.add('}');
+    for (auto &client : clients) {
+        if (!client->behind)
+            send(*client, message.text());
+    }
 }
 
 const std::string &web_server::quoted(uint32_t trigger)
@@ -449,6 +436,10 @@ bool web_view::start(std::string &problem)
         return false;
     s.soup = soup_server_new("server-header", "ledsim", nullptr);
     soup_server_add_early_handler(s.soup, nullptr, on_request_headers, &s, nullptr);
+    // A path has one set of handlers: the stream's is judged as every other.
+    soup_server_add_early_handler(s.soup, EVENTS_PATH, on_request_headers, &s, nullptr);
+    soup_server_add_websocket_handler(s.soup, EVENTS_PATH, nullptr, nullptr, start_stream, &s,
+                                      nullptr);
     soup_server_add_handler(s.soup, nullptr, on_request, &s, nullptr);
     {
         const std::lock_guard<std::mutex> hold(s.lock);
@@ -463,13 +454,14 @@ void web_view::finish()
     web_server &s = *server_;
     s.frame();
     JsonBuilder *builder = begin_message(s.now());
-    json_builder_end_object(builder);
-    s.send_all(event_text(builder, "end"));
+    json_builder_set_member_name(builder, "end");
+    json_builder_add_boolean_value(builder, TRUE);
+    const std::string end = message_text(builder);
     s.ended = true;
     for (auto &client : s.clients) {
-        client->unwritten = 0; // the end is sent whatever was dropped
-        soup_message_body_complete(soup_server_message_get_response_body(client->message));
-        soup_server_message_unpause(client->message);
+        // The end is sent whatever was dropped: it is one message.
+        soup_websocket_connection_send_text(client->connection, end.c_str());
+        soup_websocket_connection_close(client->connection, SOUP_WEBSOCKET_CLOSE_NORMAL, nullptr);
     }
     bool waited = false;
     const guint limit = g_timeout_add(

@@ -14,7 +14,7 @@ struct web_server;
 // The board's panel in a browser while a command runs (`ledsim run
 // --web`): a page, served over HTTP on GLib's default main context, that
 // shows each lamp where the board places it, in the colour it shows, fed
-// by server-sent events from the model's change stream. Read-only; only a
+// over a WebSocket from the model's change stream. Read-only; only a
 // request for this run's address with its token is answered (web_guard.h).
 class web_view {
 public:

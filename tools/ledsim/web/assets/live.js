@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The led_lib authors
-// The board as it runs: ledsim pushes every change of every lamp (server-
-// sent events, from the model's change stream); nothing here polls or can
+// The board as it runs: ledsim pushes every change of every lamp (over a
+// WebSocket, from the model's change stream); nothing here polls or can
 // write to the board.
 'use strict';
 
@@ -19,10 +19,15 @@ function showTime() {
   if (clock.textContent !== text) clock.textContent = text;
 }
 
-const events = new EventSource('events' + location.search);
+const events = new WebSocket(`ws://${location.host}/events${location.search}`);
 events.onmessage = (message) => {
   const m = JSON.parse(message.data);
   boardTime = m.t;
+  if (m.end) {
+    ended = true;
+    state.textContent = 'run ended';
+    return;
+  }
   if (m.full) {
     m.s.forEach(([colour, trigger], i) => {
       panel.feed(i, colour, m.t);
@@ -36,14 +41,8 @@ events.onmessage = (message) => {
   }
   state.textContent = '';
 };
-events.addEventListener('end', (message) => {
-  boardTime = JSON.parse(message.data).t;
-  ended = true;
-  events.close();
-  state.textContent = 'run ended';
-});
-events.onerror = () => {
-  if (!ended) state.textContent = events.readyState === EventSource.CLOSED ? 'disconnected' : 'reconnecting…';
+events.onclose = () => {
+  if (!ended) state.textContent = 'disconnected';
 };
 
 const frameTimes = []; // the last second's frames, for the frame rate
