@@ -151,11 +151,13 @@ def side_by_side(ledsims, lamps, directory):
     runs, readers = [], []
     done = threading.Event()
     allowed = os.sched_getaffinity(0)
-    # All on one CPU, which each run inherits: whatever that CPU meets
-    # (another task, a cold cache, its clock's speed) falls on both alike.
-    os.sched_setaffinity(0, {random.choice(sorted(allowed))})
+    # Each on a CPU of its own, which it keeps: a run that moves meets cold
+    # caches, and a CPU shared meets the other run's wake-ups.
+    cpus = random.sample(sorted(allowed), len(ledsims)) if len(allowed) >= len(ledsims) else None
     try:
         for n, (ledsim, web) in enumerate(ledsims):
+            if cpus:
+                os.sched_setaffinity(0, {cpus[n]})
             runs.append(live_run.LiveRun(ledsim, DEMO, os.path.join(directory, f"cpu{n}.trace"),
                                          web=web, virtual_clock=False))
     finally:

@@ -77,6 +77,30 @@ class live(unittest.TestCase):
         self.assertEqual(b.run("return ledsimPage.colour('status')"), "#ff0080")
         self.check_pixels(shown)
 
+    def test_on_the_machines_clock_a_blink_is_drawn_as_long_as_it_lasted(self):
+        # Blinks shorter than ledsim's frame: drawn at once on arrival, most
+        # would last one frame of the page's, not their own time.
+        run = live_run.LiveRun(LEDSIM, DEMO, os.path.join(self.work.name, "trace"),
+                               virtual_clock=False)
+        self.browser.driver.get(run.url)
+        self.wait_for("ledsimPage.colour('mute')", "#000000", "the board's start")
+        pulses = 6
+        run.do(f"for i in {' '.join(['x'] * pulses)}; do echo 1 > {led('mute:red')}; "
+               f"sleep 0.12; echo 0 > {led('mute:red')}; sleep 0.2; done")
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            painted = self.browser.run("return ledsimPage.painted('mute')")
+            spans = [off - on for (on, lit), (off, dark) in zip(painted, painted[1:])
+                     if lit == "#ff0000" and dark == "#000000"]
+            if len(spans) == pulses:
+                break
+            time.sleep(0.1)
+        self.assertEqual(run.end()[0], 0)
+        self.assertEqual(len(spans), pulses, painted)
+        for span in spans:
+            # 120 ms on the board, less at most the page's frames around it.
+            self.assertGreaterEqual(span, 60, painted)
+
     def check_pixels(self, shown):
         b = self.browser
         shot = b.screenshot()

@@ -100,8 +100,8 @@ int run_on_board(const run_options &options)
     if (options.web) {
         char *title = g_path_get_basename(options.board_path.c_str());
         web = std::make_unique<web_view>(
-            server.model(), server.lock(), [&server] { return server.now(); }, title,
-            options.web_address);
+            server.model(), server.lock(), [&server] { return server.now(); },
+            options.virtual_clock, title, options.web_address);
         g_free(title);
         if (!web->start(problem))
             return fail(problem);

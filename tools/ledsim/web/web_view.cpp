@@ -22,12 +22,13 @@
 namespace {
 
 // How long the changes of one frame are gathered before they are sent, while
-// a page follows the board: the page draws each change with its own time, so
-// that a frame of the page's own holds every flash whatever this is. One
-// timer, and none without a page, wakes ledsim's main loop the least; each
-// frame costs a wake-up and a send whatever it holds, so they come no
-// oftener than the page's time needs to move.
-constexpr guint FRAME_MS = 100;
+// a page follows the board. Each frame costs a wake-up and a send whatever
+// it holds, so they come seldom; the page plays each change at its own time
+// a frame behind, so that none is drawn shorter than it lasted.
+constexpr guint FRAME_MS = 200;
+// On the machine's clock the page keeps the board's time itself, and is
+// told it this often while nothing changes.
+constexpr usec CLOCK_SYNC_USEC = 1000000;
 // Connections open at once, and pages following the board, at most.
 constexpr unsigned CONNECTIONS_MAX = 32;
 constexpr size_t STREAMS_MAX = 16;
@@ -59,6 +60,7 @@ struct web_server {
     board &model;
     std::mutex &lock;
     std::function<usec()> now;
+    bool virtual_clock;
     std::string title, listen;
     std::unique_ptr<live_feed> feed;
     std::unique_ptr<web_guard> guard;
@@ -71,10 +73,10 @@ struct web_server {
     usec time_sent = -1;
     bool ended = false;
 
-    web_server(board &b, std::mutex &l, std::function<usec()> clock, std::string name,
-               std::string address)
-        : model(b), lock(l), now(std::move(clock)), title(std::move(name)),
-          listen(std::move(address))
+    web_server(board &b, std::mutex &l, std::function<usec()> clock, bool virtual_time,
+               std::string name, std::string address)
+        : model(b), lock(l), now(std::move(clock)), virtual_clock(virtual_time),
+          title(std::move(name)), listen(std::move(address))
     {
     }
     ~web_server();
@@ -324,8 +326,8 @@ std::string web_server::snapshot_message()
 
 // Every change since the last frame, each with its time, so that a page
 // draws even one shorter than its own frame; with none, the board's time
-// alone when it moved (on a virtual clock only when advanced). A page that
-// missed messages is sent the whole state instead.
+// alone, on a virtual clock when it was advanced and on the machine's now
+// and then. A page that missed messages is sent the whole state instead.
 void web_server::frame()
 {
     bool overflowed = false;
@@ -344,7 +346,7 @@ void web_server::frame()
         if (overflowed)
             return;
     }
-    if (changes.empty() && at == time_sent)
+    if (changes.empty() && (virtual_clock ? at == time_sent : at - time_sent < CLOCK_SYNC_USEC))
         return;
     time_sent = at;
     // Written by hand into one buffer: a busy board makes thousands of
@@ -413,9 +415,9 @@ bool web_server::bind(std::string &problem)
     return true;
 }
 
-web_view::web_view(board &b, std::mutex &lock, std::function<usec()> now, std::string title,
-                   std::string listen)
-    : server_(std::make_unique<web_server>(b, lock, std::move(now), std::move(title),
+web_view::web_view(board &b, std::mutex &lock, std::function<usec()> now, bool virtual_clock,
+                   std::string title, std::string listen)
+    : server_(std::make_unique<web_server>(b, lock, std::move(now), virtual_clock, std::move(title),
                                            std::move(listen)))
 {
 }
@@ -429,6 +431,10 @@ bool web_view::start(std::string &problem)
     JsonBuilder *builder = json_builder_new();
     json_builder_begin_object(builder);
     add_panel(builder, s.title, s.model.panel, s.feed->lamp_names());
+    json_builder_set_member_name(builder, "virtualClock");
+    json_builder_add_boolean_value(builder, s.virtual_clock);
+    json_builder_set_member_name(builder, "frameMs");
+    json_builder_add_int_value(builder, FRAME_MS);
     json_builder_end_object(builder);
     const std::string data = json_text(builder);
     g_object_unref(builder);

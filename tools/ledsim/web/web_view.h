@@ -19,10 +19,11 @@ struct web_server;
 class web_view {
 public:
     // `lock` guards `b`; `now` gives the board's time, read on the main
-    // loop. `listen` is "ADDRESS:PORT" ("[ADDRESS]:PORT" for IPv6), or empty
-    // for 127.0.0.1 on a port the kernel picks.
-    web_view(board &b, std::mutex &lock, std::function<usec()> now, std::string title,
-             std::string listen);
+    // loop, which moves only when advanced on a `virtual_clock`. `listen` is
+    // "ADDRESS:PORT" ("[ADDRESS]:PORT" for IPv6), or empty for 127.0.0.1 on
+    // a port the kernel picks.
+    web_view(board &b, std::mutex &lock, std::function<usec()> now, bool virtual_clock,
+             std::string title, std::string listen);
     ~web_view();
     web_view(const web_view &) = delete;
     web_view &operator=(const web_view &) = delete;

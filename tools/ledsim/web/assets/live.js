@@ -14,29 +14,52 @@ let boardTime = 0;   // ms, as the last message said
 let received = 0;    // changes received, for tests
 let ended = false;
 
-function showTime() {
-  const text = seconds(boardTime);
-  if (clock.textContent !== text) clock.textContent = text;
+// On the machine's clock a change is drawn at its own time, a frame and a
+// margin for the network behind the board, so that a blink shorter than
+// ledsim's frame is drawn as long as it lasted. On a virtual clock time
+// moves only when advanced: what came is drawn at once.
+const PLAY_DELAY_MS = pageData.frameMs + 100;
+const waiting = [];      // [lamp, colour, trigger, ms], in time order, not yet drawn
+let boardSince = Infinity; // the page's time less the board's, the least seen
+
+function playTime(now) {
+  if (pageData.virtualClock) return boardTime;
+  // Past the last message only as far as the next one is due, and at the
+  // end to the board's last time.
+  const bound = ended ? boardTime : boardTime + 2000;
+  return Math.max(0, Math.min(now - boardSince - PLAY_DELAY_MS, bound));
+}
+
+function play(until) {
+  let n = 0;
+  for (; n < waiting.length && waiting[n][3] <= until; ++n) {
+    const [i, colour, trigger, at] = waiting[n];
+    panel.feed(i, colour, at);
+    panel.setTrigger(i, trigger);
+  }
+  waiting.splice(0, n);
 }
 
 const events = new WebSocket(`ws://${location.host}/events${location.search}`);
 events.onmessage = (message) => {
   const m = JSON.parse(message.data);
   boardTime = m.t;
+  boardSince = Math.min(boardSince, performance.now() - m.t);
   if (m.end) {
     ended = true;
     state.textContent = 'run ended';
     return;
   }
   if (m.full) {
+    // The whole state, in place of whatever was still to be drawn.
+    waiting.length = 0;
     m.s.forEach(([colour, trigger], i) => {
       panel.feed(i, colour, m.t);
       panel.setTrigger(i, trigger);
     });
   }
-  for (const [i, colour, trigger, at] of m.c || []) {
-    panel.feed(i, colour, at);
-    panel.setTrigger(i, trigger);
+  for (const change of m.c || []) {
+    waiting.push(change);
     ++received;
   }
   state.textContent = '';
@@ -46,12 +69,33 @@ events.onclose = () => {
 };
 
 const frameTimes = []; // the last second's frames, for the frame rate
+// Each lamp's last colours drawn, with the board's time they were drawn at.
+const PAINTS_MAX = 100;
+const paints = panel.shown.map(() => []);
+const lastShown = panel.shown.slice();
+
+function notePaints(t) {
+  panel.shown.forEach((colour, i) => {
+    if (colour === lastShown[i]) return;
+    lastShown[i] = colour;
+    paints[i].push([t, colour]);
+    if (paints[i].length > PAINTS_MAX) paints[i].shift();
+  });
+}
+
+function showTime(t) {
+  const text = seconds(t);
+  if (clock.textContent !== text) clock.textContent = text;
+}
 
 function draw(now) {
   frameTimes.push(now);
   while (frameTimes.length && frameTimes[0] < now - 1000) frameTimes.shift();
-  panel.frame(boardTime);
-  showTime();
+  const t = playTime(now);
+  play(t);
+  panel.frame(t);
+  notePaints(t);
+  showTime(t);
   requestAnimationFrame(draw);
 }
 requestAnimationFrame(draw);
@@ -66,5 +110,6 @@ window.ledsimPage = {
   colour: (name) => panel.shown[panel.index(name)],
   trigger: (name) => panel.triggers[panel.index(name)],
   drawn: (name) => panel.drawn[panel.index(name)].slice(),
+  painted: (name) => paints[panel.index(name)].slice(),
   centre: (name) => panel.centre(name),
 };
