@@ -7,8 +7,9 @@
 'use strict';
 
 const OFF = '#000000';
-// A lamp's colours kept for the strip: at least this many, at most twice.
-const HISTORY_MAX = 4096;
+// A lamp's colours kept for the strip: those of its window, and at least
+// this many before.
+const HISTORY_MIN = 64;
 const LIST_MS = 250; // how often the list's colours follow the lamps
 
 function htmlElement(name, className, text) {
@@ -151,8 +152,10 @@ class Panel {
     this.hold(i);
     const h = this.history[i];
     h.push([at, colour]);
-    // Cut by halves: cut by one, every change past the bound moved them all.
-    if (h.length > 2 * HISTORY_MAX) h.splice(0, h.length - HISTORY_MAX);
+    // Cut by halves once the older half is out of the strips' window (cut by
+    // one, every change moved them all): at most twice the window's changes.
+    const half = h.length >> 1;
+    if (half >= HISTORY_MIN && h[half][0] < at - STRIP_MS) h.splice(0, half);
   }
 
   // Shows, at once, what the lamp shows: a jump, not a change seen live
