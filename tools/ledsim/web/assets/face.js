@@ -126,34 +126,26 @@ class Face {
     this.changed.push(i);
   }
 
-  // Draws the lamps that changed: the backdrop within each one's box, then
-  // the lamp. A lamp whose box meets others' (or that glows) is drawn with
-  // them, clipped to the boxes drawn anew; one alone needs no clip.
+  // Draws the lamps that changed: the backdrop within their boxes, then
+  // the lamps that reach into those boxes (themselves among them), clipped
+  // to the boxes.
   draw() {
     if (!this.changed.length) return;
     const c = this.context, s = this.canvas.width / this.view[2];
-    const alone = [], shared = new Set(), clip = new Path2D();
-    c.setTransform(1, 0, 0, 1, 0, 0);
+    const again = new Set(), boxes = new Path2D();
     for (const i of this.changed) {
       this.dirty[i] = 0;
       const [left, top, right, bottom] = this.boxes[i];
       const x = Math.floor((left - this.view[0]) * s) - 1, y = Math.floor((top - this.view[1]) * s) - 1;
-      const w = Math.ceil((right - this.view[0]) * s) + 1 - x, h = Math.ceil((bottom - this.view[1]) * s) + 1 - y;
-      c.drawImage(this.backdrop, x, y, w, h, x, y, w, h);
-      if (!this.glowing && this.near[i].length === 1) {
-        alone.push(i);
-      } else {
-        clip.rect(x, y, w, h);
-        for (const j of this.near[i]) shared.add(j);
-      }
+      boxes.rect(x, y, Math.ceil((right - this.view[0]) * s) + 1 - x, Math.ceil((bottom - this.view[1]) * s) + 1 - y);
+      for (const j of this.near[i]) again.add(j);
     }
     this.changed = [];
-    this.drawLamps(alone);
-    if (!shared.size) return;
     c.save();
     c.setTransform(1, 0, 0, 1, 0, 0);
-    c.clip(clip);
-    this.drawLamps(shared);
+    c.clip(boxes);
+    c.drawImage(this.backdrop, 0, 0);
+    this.drawLamps(again);
     c.restore();
   }
 
