@@ -95,6 +95,8 @@ def keeping_up(name, board, names, ms, directory):
         deadline = time.monotonic() + 30
         while b.run("return ledsimPage.time()") == 0 and time.monotonic() < deadline:
             time.sleep(0.05)
+        # The page's first second over: a sample counts a whole second's frames.
+        time.sleep(1)
         blink(run, names, ms)
         fps = []
         end = time.monotonic() + SECONDS
