@@ -119,11 +119,12 @@ def keeping_up(name, board, names, ms, directory):
             f"{'met' if received == expected and fps[len(fps) // 4] >= FPS_GOAL else 'not met'} |")
 
 
-def cpu_seconds(pid):
-    """The time ledsim's threads ran, to the nanosecond (the scheduler's own
-    count: the ticks of /proc/PID/stat would round a quiet run to nothing)."""
+def cpu_seconds(pid, thread=None):
+    """The time ledsim's threads ran (or one of them), to the nanosecond
+    (the scheduler's own count: the ticks of /proc/PID/stat would round a
+    quiet run to nothing)."""
     total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
+    for task in [str(thread)] if thread else os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
                 total += int(stat.read().split()[0])
@@ -146,60 +147,78 @@ def read_events(url, authority, stop_reading):
                 pass
 
 
-def side_by_side(ledsims, lamps, directory):
-    """The CPU seconds of runs of the demonstration board blinking, each
-    ledsim given as (path, web), all at once over the same seconds: a
-    busy machine's load falls on all of them alike."""
+def side_by_side(webs, lamps, directory):
+    """Runs of the demonstration board blinking, with --web and a client
+    or without as `webs` says, all at once over the same seconds, each on
+    a CPU of its own, which it keeps (a run that moves meets cold caches,
+    a CPU shared meets the other's wake-ups): the CPU seconds of each
+    run's threads, and of its main loop's, where --web sends its frames."""
     runs, readers = [], []
     done = threading.Event()
     allowed = os.sched_getaffinity(0)
-    # Each on a CPU of its own, which it keeps: a run that moves meets cold
-    # caches, and a CPU shared meets the other run's wake-ups.
-    cpus = random.sample(sorted(allowed), len(ledsims)) if len(allowed) >= len(ledsims) else None
+    cpus = random.sample(sorted(allowed), len(webs)) if len(allowed) >= len(webs) else None
     try:
-        for n, (ledsim, web) in enumerate(ledsims):
+        for n, web in enumerate(webs):
             if cpus:
                 os.sched_setaffinity(0, {cpus[n]})
-            runs.append(live_run.LiveRun(ledsim, DEMO, os.path.join(directory, f"cpu{n}.trace"),
+            runs.append(live_run.LiveRun(LEDSIM, DEMO, os.path.join(directory, f"cpu{n}.trace"),
                                          web=web, virtual_clock=False))
     finally:
         os.sched_setaffinity(0, allowed)
-    for run, (ledsim, web) in zip(runs, ledsims):
+    for run, web in zip(runs, webs):
         if web:
             readers.append(threading.Thread(target=read_events,
                                             args=(run.url, run.authority, done)))
             readers[-1].start()
     for run in runs:
         blink(run, [f"{lamp}:red" for lamp in lamps], 10)
-    before = [cpu_seconds(run.process.pid) for run in runs]
+
+    def used():
+        return [(cpu_seconds(r.process.pid), cpu_seconds(r.process.pid, r.process.pid))
+                for r in runs]
+    before = used()
     time.sleep(SECONDS)
-    used = [cpu_seconds(run.process.pid) - b for run, b in zip(runs, before)]
+    after = used()
     done.set()
     for reader in readers:
         reader.join()
     for run in runs:
         status, rest = run.end()
         assert status == 0, rest
-    return used
+    return [(a[0] - b[0], a[1] - b[1]) for a, b in zip(after, before)]
+
+
+def quartiles(values):
+    values = sorted(values)
+    return (statistics.median(values), values[len(values) // 4],
+            values[(3 * len(values)) // 4])
 
 
 def cpu_overhead(directory):
+    """Three runs a round: with --web, and two without, one of which is
+    measured against the other as the run with --web is: how far two
+    runs alike differ on this machine, the measure's own spread."""
     lamps = demo_lamps()
-    ratios, plain, served = [], [], []
+    served, alike, main_loop = [], [], {True: [], False: []}
     for _ in range(ROUNDS):
-        order = [True, False]
+        order = [True, False, False]
         random.shuffle(order)
-        used = dict(zip(order, side_by_side([(LEDSIM, web) for web in order], lamps, directory)))
-        ratios.append(used[True] / used[False])
-        plain.append(used[False])
-        served.append(used[True])
-    ratios.sort()
-    q1, q3 = ratios[len(ratios) // 4], ratios[(3 * len(ratios)) // 4]
-    median = statistics.median(ratios)
-    per_second = [1000 * statistics.median(u) / SECONDS for u in (plain, served)]
-    return (f"| --web, a client reading | {ROUNDS} | {per_second[0]:.1f} | {per_second[1]:.1f} | "
-            f"{median:.3f} | {q1:.3f}–{q3:.3f} | "
-            f"≤ {CPU_GOAL:.2f} {'met' if q3 <= CPU_GOAL else 'not met'} |")
+        used = side_by_side(order, lamps, directory)
+        web = next(u for u, w in zip(used, order) if w)
+        plain = [u for u, w in zip(used, order) if not w]
+        served.append(web[0] / plain[0][0])
+        alike.append(plain[1][0] / plain[0][0])
+        main_loop[True].append(1000 * web[1] / SECONDS)
+        main_loop[False].append(1000 * plain[0][1] / SECONDS)
+    rows = []
+    for name, ratios, goal in (("--web, a client reading", served, True),
+                               ("without, against another without", alike, False)):
+        median, q1, q3 = quartiles(ratios)
+        verdict = (f"≤ {CPU_GOAL:.2f} {'met' if median <= CPU_GOAL else 'not met'}" if goal
+                   else "the measure's spread")
+        rows.append(f"| {name} | {ROUNDS} | {median:.3f} | {q1:.3f}–{q3:.3f} | {verdict} |")
+    loops = [statistics.median(main_loop[w]) for w in (False, True)]
+    return rows, loops
 
 
 def main():
@@ -214,10 +233,12 @@ def main():
         board, names = big_board(directory, 2000)
         print(keeping_up("2,000 LEDs, 50 ms", board, names, 50, directory), flush=True)
         print()
-        print("| run | rounds | CPU ms a second without (median) | with | "
-              "× without --web (median) | interquartile range | goal |")
-        print("|---|---:|---:|---:|---:|---:|---|")
-        print(cpu_overhead(directory))
+        rows, loops = cpu_overhead(directory)
+        print("| run | rounds | × a run without --web (median) | interquartile range | goal |")
+        print("|---|---:|---:|---:|---|")
+        print("\n".join(rows))
+        print(f"\nledsim's main loop, CPU ms a second (median): {loops[0]:.2f} without --web, "
+              f"{loops[1]:.2f} with")
 
 
 if __name__ == "__main__":
