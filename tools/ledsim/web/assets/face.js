@@ -23,6 +23,7 @@ class Face {
     this.view = view;
     this.glowing = lamps.length <= GLOW_LAMPS_MAX;
     this.colours = lamps.map(() => OFF);
+    this.glows = new Map(); // a lamp's colour to its glow's
     this.dirty = new Uint8Array(lamps.length);
     this.changed = [];
     this.canvas = htmlElement('canvas', 'face');
@@ -182,18 +183,31 @@ class Face {
   drawGlows(indices, s) {
     const c = this.context, away = this.view[2] + 4 * this.view[3];
     c.save();
-    c.globalCompositeOperation = 'screen'; // a glow adds light: a dim one is no shadow
-    c.globalAlpha = 0.8;
     c.shadowBlur = 2 * GLOW_BLUR * s; // twice the blur's deviation, in pixels
     c.shadowOffsetX = away * s;
     for (const i of indices) {
       if (this.colours[i] === OFF) continue;
       const glow = new Path2D();
       this.outline(glow, this.lamps[i], this.lamps[i].size / 3, -away);
-      c.shadowColor = this.colours[i];
+      c.shadowColor = this.glowColour(this.colours[i]);
       c.fill(glow);
     }
     c.restore();
+  }
+
+  // A glow adds light, and a dim lamp's is no shadow on the face: its
+  // colour at full strength, as opaque as the lamp is bright. (Blending it
+  // as light, "screen", costs a layer the canvas's size at each glow.)
+  glowColour(colour) {
+    let glow = this.glows.get(colour);
+    if (glow === undefined) {
+      const channels = [1, 3, 5].map((k) => parseInt(colour.slice(k, k + 2), 16));
+      const strongest = Math.max(...channels);
+      const full = channels.map((v) => Math.round((255 * v) / strongest));
+      glow = `rgba(${full.join(', ')}, ${(0.8 * strongest) / 255})`;
+      this.glows.set(colour, glow);
+    }
+    return glow;
   }
 
   // Adds the lamp's outline to `path`, `grow` wider all round, `dx` to the
