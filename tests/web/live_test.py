@@ -11,6 +11,7 @@ the run ends the page says so and keeps its last frame.
 
 import math
 import os
+import socket
 import sys
 import tempfile
 import time
@@ -19,7 +20,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 import browser  # noqa: E402
 import live_run  # noqa: E402
-from live_run import led  # noqa: E402
+from live_run import led, upgrade  # noqa: E402
 
 LEDSIM, SOURCE = sys.argv[1], sys.argv[2]
 DEMO = os.path.join(SOURCE, "boards/demo.ini")
@@ -100,6 +101,25 @@ class live(unittest.TestCase):
         for span in spans:
             # 120 ms on the board, less at most the page's frames around it.
             self.assertGreaterEqual(span, 60, painted)
+
+    def test_a_page_refused_follows_the_board_once_it_can(self):
+        run = live_run.LiveRun(LEDSIM, DEMO, os.path.join(self.work.name, "trace"))
+        host, port = run.authority.rsplit(":", 1)
+        # As many streams as ledsim serves at once, each read once opened.
+        streams = []
+        for _ in range(16):
+            s = socket.create_connection((host, int(port)), timeout=10)
+            s.sendall(upgrade(f"/events?token={run.token}", run.authority))
+            self.assertIn(b" 101 ", s.recv(4096))
+            streams.append(s)
+        self.browser.driver.get(run.url)
+        self.wait_for("document.getElementById('state').textContent", "reconnecting…",
+                      "a page past the bound")
+        run.do(f"echo 255 > {led('status:red')}")
+        for s in streams:
+            s.close()
+        self.wait_for("ledsimPage.colour('status')", "#ff0000", "the page let in")
+        self.assertEqual(run.end()[0], 0)
 
     def check_pixels(self, shown):
         b = self.browser

@@ -40,8 +40,7 @@ function play(until) {
   waiting.splice(0, n);
 }
 
-const events = new WebSocket(`ws://${location.host}/events${location.search}`);
-events.onmessage = (message) => {
+function onMessage(message) {
   const m = JSON.parse(message.data);
   boardTime = m.t;
   boardSince = Math.min(boardSince, performance.now() - m.t);
@@ -63,10 +62,22 @@ events.onmessage = (message) => {
     ++received;
   }
   state.textContent = '';
-};
-events.onclose = () => {
-  if (!ended) state.textContent = 'disconnected';
-};
+}
+
+// A stream refused or dropped is opened again a second later, as often as
+// it must: ledsim sends the whole state first, so only time is lost.
+const RECONNECT_MS = 1000;
+
+function follow() {
+  const events = new WebSocket(`ws://${location.host}/events${location.search}`);
+  events.onmessage = onMessage;
+  events.onclose = () => {
+    if (ended) return;
+    state.textContent = 'reconnecting…';
+    setTimeout(follow, RECONNECT_MS);
+  };
+}
+follow();
 
 const frameTimes = []; // the last second's frames, for the frame rate
 // Each lamp's last colours drawn, with the board's time they were drawn at.
