@@ -5,7 +5,8 @@
 each placed lamp have the colour the board shows, an off lamp is dark and
 not the face around it, a 5 ms flash is drawn, the trigger and the
 board's time are shown, a lamp dark again leaves no glow behind, and when
-the run ends the page says so and keeps its last frame.
+the run ends the page says so and keeps its last frame; a board of many
+lamps shows them too, each trigger in the list, and its strips scroll.
 
     live_test.py LEDSIM SOURCE_DIR"""
 
@@ -77,6 +78,54 @@ class live(unittest.TestCase):
         self.wait_for("document.getElementById('state').textContent", "run ended", "the end")
         self.assertEqual(b.run("return ledsimPage.colour('status')"), "#ff0080")
         self.check_pixels(shown)
+
+    def test_a_board_of_many_lamps(self):
+        # More lamps than glow or have their strips named: a grid of plain
+        # lamps, and strips that scroll.
+        board = os.path.join(self.work.name, "many.ini")
+        with open(board, "w") as out:
+            out.write("[board]\ntriggers=timer\n")
+            out.writelines(f"[led{i:03}]\nmax_brightness=1\n" for i in range(150))
+        run = live_run.LiveRun(LEDSIM, board, os.path.join(self.work.name, "trace"))
+        b = self.browser
+        b.driver.get(run.url)
+        run.do(f"echo 1 > {led('led005')}")
+        self.wait_for("ledsimPage.colour('led005')", "#ffffff", "the page following")
+        before = b.screenshot()
+        run.do(f"echo 1 > {led('led010')}")
+        run.advance(10)
+        run.do(f"echo 0 > {led('led010')}; echo 1 > {led('led149')}; "
+               f"echo timer > {led('led042', 'trigger')}")
+        run.advance(2000)
+        self.wait_for("ledsimPage.time()", 2010, "the board's time")
+        self.wait_for("ledsimPage.colour('led149')", "#ffffff", "led149")
+        self.assertIn("#ffffff", b.run("return ledsimPage.drawn('led010')"))
+        shot = b.screenshot()
+        for lamp, colour in {"led005": "#ffffff", "led149": "#ffffff"}.items():
+            with self.subTest(lamp=lamp):
+                centre = b.run("return ledsimPage.centre(arguments[0])", lamp)
+                browser.check_lamp_pixel(self, shot, centre, colour)
+        # Lit and dark again: dark, and the face around it as it was.
+        centre = b.run("return ledsimPage.centre('led010')")
+        self.assertLess(max(shot.getpixel((round(centre["x"]), round(centre["y"])))), 40)
+        self.check_around(before, shot, "led010")
+        # The list says each lamp's trigger in words.
+        item = b.run("return [...document.querySelectorAll('.lamp-list li')]"
+                     ".find((li) => li.textContent.startsWith('led042')).textContent")
+        self.assertEqual(item, "led042timer")
+        # Scrolled to its end, the strips show the last lamp's row, lit at
+        # the right, above it the one before, dark (rows of 3 pixels and a
+        # gap).
+        b.run("const v = document.querySelector('.strip'); v.scrollIntoView();"
+              "v.scrollTop = v.scrollHeight;")
+        time.sleep(0.3)  # a frame or two
+        view = b.run("const r = document.querySelector('.strip').getBoundingClientRect();"
+                     "return {right: r.right, bottom: r.bottom};")
+        shot = b.screenshot()
+        x = round(view["right"]) - 3
+        self.assertGreater(min(shot.getpixel((x, round(view["bottom"]) - 3))), 200)
+        self.assertLess(max(shot.getpixel((x, round(view["bottom"]) - 7))), 40)
+        self.assertEqual(run.end()[0], 0)
 
     def test_on_the_machines_clock_a_blink_is_drawn_as_long_as_it_lasted(self):
         # Blinks shorter than ledsim's frame: drawn at once on arrival, most
