@@ -10,7 +10,6 @@
 #include "web/panel_json.h"
 #include "web/web_guard.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -86,6 +85,7 @@ struct web_server {
     void send(stream_client &client, std::string_view text);
     std::string snapshot_message();
     void frame();
+    void write_changes(usec at);
     // A trigger's text as a JSON string, made once for each text.
     const std::string &quoted(uint32_t trigger);
 
@@ -333,24 +333,32 @@ void web_server::frame()
     bool overflowed = false;
     feed->take(changes, overflowed, triggers);
     const usec at = now();
-    const bool behind = std::any_of(clients.begin(), clients.end(),
-                                    [](const auto &client) { return client->behind; });
-    if (overflowed || behind) {
-        const std::string snapshot = snapshot_message();
-        for (auto &client : clients) {
-            if (overflowed || client->behind) {
-                client->behind = false;
-                send(*client, snapshot);
-            }
-        }
-        if (overflowed)
-            return;
+    const bool moved =
+        !changes.empty() || (virtual_clock ? at != time_sent : at - time_sent >= CLOCK_SYNC_USEC);
+    if (moved) {
+        time_sent = at;
+        if (!overflowed)
+            write_changes(at);
     }
-    if (changes.empty() && (virtual_clock ? at == time_sent : at - time_sent < CLOCK_SYNC_USEC))
-        return;
-    time_sent = at;
-    // Written by hand into one buffer: a busy board makes thousands of
-    // these a second, and only a trigger's name needs escaping.
+    // The whole state goes in place of the changes, never beside them: a
+    // page would draw them again after it.
+    std::string snapshot;
+    for (auto &client : clients) {
+        if (overflowed || client->behind) {
+            if (snapshot.empty())
+                snapshot = snapshot_message();
+            client->behind = false;
+            send(*client, snapshot);
+        } else if (moved) {
+            send(*client, message.text());
+        }
+    }
+}
+
+// Written by hand into one buffer: a busy board makes thousands of changes a
+// second, and only a trigger's name needs escaping.
+void web_server::write_changes(usec at)
+{
     message.clear();
     message.add("{\"t\":");
     message.add_number(at / 1000);
@@ -364,10 +372,6 @@ void web_server::frame()
         message.add(']');
     }
     message.add('}');
-    for (auto &client : clients) {
-        if (!client->behind)
-            send(*client, message.text());
-    }
 }
 
 const std::string &web_server::quoted(uint32_t trigger)
