@@ -22,6 +22,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -400,56 +401,54 @@ std::vector<service> goldens()
     };
 }
 
-// A device as a loaded machine runs it: the qemu test's guest, as
-// docs/recordings.md describes it.
-device loaded_device(std::mt19937 &random)
-{
-    const auto pick = [&random](long long low, long long high) {
-        return std::uniform_int_distribution<long long>(low, high)(random);
-    };
-    device d;
-    d.drift_ms = pick(0, 300);
-    d.jitter_ms = pick(0, 150);
-    d.max_call_ms = pick(2, 80);
-    d.heartbeat_ms = pick(1000, 1260);
-    d.heartbeat_on_ms = pick(0, 1) ? 70 : 72;
-    d.timer_start_ms = pick(1, 8);
-    d.channel_gap_ms = pick(0, 10);
-    d.rate_hz = pick(0, 1) ? 50 : 100;
-    d.phase_ms = pick(0, 1000 / d.rate_hz - 1);
-    return d;
-}
+// How far a kind of device strays, each a range of milliseconds to pick
+// from; `rates` are its sampling rates.
+struct device_ranges {
+    std::pair<long long, long long> drift, jitter, max_call, heartbeat, channel_gap;
+    std::vector<long long> rates;
+};
 
-// A device on a quiet machine, sampled at the default rate: what
-// docs/recordings.md holds against a golden with --tolerance 200.
-device quiet_device(std::mt19937 &random)
+device random_device(const device_ranges &r, std::mt19937 &random)
 {
     const auto pick = [&random](long long low, long long high) {
         return std::uniform_int_distribution<long long>(low, high)(random);
     };
     device d;
-    d.drift_ms = pick(0, 50);
-    d.jitter_ms = pick(0, 40);
-    d.max_call_ms = pick(2, 10);
-    d.heartbeat_ms = pick(1230, 1260);
+    d.drift_ms = pick(r.drift.first, r.drift.second);
+    d.jitter_ms = pick(r.jitter.first, r.jitter.second);
+    d.max_call_ms = pick(r.max_call.first, r.max_call.second);
+    d.heartbeat_ms = pick(r.heartbeat.first, r.heartbeat.second);
     d.heartbeat_on_ms = pick(0, 1) ? 70 : 72;
     d.timer_start_ms = pick(1, 8);
-    d.channel_gap_ms = pick(0, 3);
-    d.rate_hz = 100;
-    d.phase_ms = pick(0, 9);
+    d.channel_gap_ms = pick(r.channel_gap.first, r.channel_gap.second);
+    d.rate_hz =
+        r.rates.size() == 1
+            ? r.rates.front()
+            : r.rates[static_cast<size_t>(pick(0, static_cast<long long>(r.rates.size()) - 1))];
+    d.phase_ms = pick(0, 1000 / d.rate_hz - 1);
     return d;
 }
 
 // A kind of device and the settings the documentation gives for it.
 struct profile {
     const char *what;
-    device (*make)(std::mt19937 &);
+    device_ranges ranges;
     long long tolerance_ms, period_percent;
 };
 
 const profile PROFILES[] = {
-    {"a loaded machine, --tolerance 1000 --period-tolerance 30", loaded_device, 1000, 30},
-    {"a quiet machine, --tolerance 200", quiet_device, 200, 10},
+    // As a loaded machine runs it: the qemu test's guest, as
+    // docs/recordings.md describes it.
+    {"a loaded machine, --tolerance 1000 --period-tolerance 30",
+     {{0, 300}, {0, 150}, {2, 80}, {1000, 1260}, {0, 10}, {100, 50}},
+     1000,
+     30},
+    // On a quiet machine, sampled at the default rate: what
+    // docs/recordings.md holds against a golden with --tolerance 200.
+    {"a quiet machine, --tolerance 200",
+     {{0, 50}, {0, 40}, {2, 10}, {1230, 1260}, {0, 3}, {100}},
+     200,
+     10},
 };
 
 bool is_trigger(const action &a)
@@ -716,7 +715,7 @@ TEST_F(recording_diff_property, a_correct_device_matches_and_a_changed_one_diffe
             const std::string expected = played(golden, device{}, 0);
             for (unsigned seed = 1; seed <= 150; ++seed) {
                 std::mt19937 random(seed);
-                const device d = p.make(random);
+                const device d = random_device(p.ranges, random);
                 const std::string correct = played(golden, d, seed);
                 const std::string correct_report = diff(expected, correct, p);
                 EXPECT_EQ(correct_report, "")
