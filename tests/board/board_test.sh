@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The led_lib authors
+# shellcheck shell=bash
 # Sourced by the board's shell tests: skips them (77) where no board can be
 # served, and gives them $work, a directory removed on exit (a test that
 # sets its own EXIT trap removes it there too); fail, which reports a

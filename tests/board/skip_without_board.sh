@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The led_lib authors
+# shellcheck shell=sh
 # Sourced by the board's shell tests: exits 77 (skipped) where this machine
 # cannot serve a simulated board, which needs /dev/fuse and, unless run as
 # root, unprivileged user and mount namespaces.
