@@ -80,20 +80,6 @@ function follow() {
 follow();
 
 const frameTimes = []; // the last second's frames, for the frame rate
-// Each lamp's last colours drawn, with the board's time they were drawn at.
-const PAINTS_MAX = 100;
-const paints = panel.shown.map(() => []);
-const lastShown = panel.shown.slice();
-
-function notePaints(t) {
-  panel.shown.forEach((colour, i) => {
-    if (colour === lastShown[i]) return;
-    lastShown[i] = colour;
-    paints[i].push([t, colour]);
-    if (paints[i].length > PAINTS_MAX) paints[i].shift();
-  });
-}
-
 function showTime(t) {
   const text = seconds(t);
   if (clock.textContent !== text) clock.textContent = text;
@@ -105,7 +91,6 @@ function draw(now) {
   const t = playTime(now);
   play(t);
   panel.frame(t);
-  notePaints(t);
   showTime(t);
   requestAnimationFrame(draw);
 }
@@ -120,7 +105,7 @@ window.ledsimPage = {
   flashes: () => panel.flashes,
   colour: (name) => panel.shown[panel.index(name)],
   trigger: (name) => panel.triggers[panel.index(name)],
-  drawn: (name) => panel.drawn[panel.index(name)].slice(),
-  painted: (name) => paints[panel.index(name)].slice(),
+  drawn: (name) => panel.drawn[panel.index(name)].map(([, colour]) => colour),
+  painted: (name) => panel.drawn[panel.index(name)].slice(),
   centre: (name) => panel.centre(name),
 };

@@ -82,7 +82,8 @@ class Panel {
     this.isHeld = new Uint8Array(this.lamps.length);
     this.history = this.lamps.map(() => []);
     this.flashes = 0; // colours drawn that lasted less than a frame
-    this.drawn = this.lamps.map(() => []); // the last colours drawn, for tests
+    this.drawn = this.lamps.map(() => []); // the last [ms, colour] drawn, for tests
+    this.frameTime = 0; // the board's time the frame being drawn shows
     this.unlisted = new Set(); // lamps whose colour the list below does not show yet
     this.listedAt = -Infinity;
     const root = htmlElement('section', 'panel');
@@ -120,7 +121,7 @@ class Panel {
     this.unlisted.add(i);
     this.shown[i] = colour;
     const drawn = this.drawn[i];
-    drawn.push(colour);
+    drawn.push([this.frameTime, colour]);
     if (drawn.length > 64) drawn.shift();
   }
 
@@ -176,6 +177,7 @@ class Panel {
   // One frame: the lamps that changed, the list now and then, the strips'
   // newest slice.
   frame(now) {
+    this.frameTime = now;
     const held = this.held;
     this.held = [];
     for (const i of held) {
